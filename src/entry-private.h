@@ -1,0 +1,36 @@
+/* Internal to the library: the entry record and the precondition check. */
+#ifndef TOLVANE_ENTRY_PRIVATE_H
+#define TOLVANE_ENTRY_PRIVATE_H
+
+#include "tolvane-glib.h"
+
+/* Atomics are GCC builtins rather than std::atomic: an unoptimised build
+ * would export the std::atomic members it instantiates. */
+struct _GCorvelEntry
+{
+  GKeyFile *key_file;
+  gint32 ref_count; /* only through g_atomic_int_*, sequentially consistent */
+  /* One of the library's constant application group names, or NULL while
+   * none has been found. Threads may race to store the same pointer, so it
+   * is read and written atomically; relaxed ordering is enough because it
+   * points at static text. */
+  const gchar *app_group;
+};
+
+/* g_return_val_if_fail() names the function through G_STRFUNC, which in C++
+ * is the whole signature; callers expect the plain exported name. */
+#define tolvane_return_val_if_fail(expr, val)                     \
+  G_STMT_START                                                    \
+  {                                                               \
+    if (G_LIKELY (expr))                                          \
+      {                                                           \
+      }                                                           \
+    else                                                          \
+      {                                                           \
+        g_return_if_fail_warning (NULL, __func__, #expr);         \
+        return (val);                                             \
+      }                                                           \
+  }                                                               \
+  G_STMT_END
+
+#endif /* TOLVANE_ENTRY_PRIVATE_H */
