@@ -93,6 +93,75 @@ TOLVANE_EXPORT gchar **g_corvel_entry_groups            (GCorvelEntry *entry,
 /* The name of the first group. */
 TOLVANE_EXPORT gchar  *g_corvel_entry_get_start_group   (GCorvelEntry *entry) G_GNUC_MALLOC;
 
+/* Desktop Entry accessors: each reads one fixed key of the "Desktop Entry"
+ * group through the query of its kind above, so a NULL entry is reported in
+ * that query's name. Text results are (transfer full) (nullable); list
+ * results are (transfer full) (nullable) (array zero-terminated=1) with
+ * @length (out) (optional); booleans are true only when the key is present
+ * and reads as true. Keys are named after each declaration. */
+
+TOLVANE_EXPORT gchar  *g_corvel_entry_get_app_type              (GCorvelEntry *entry) G_GNUC_MALLOC; /* Type */
+TOLVANE_EXPORT gchar  *g_corvel_entry_get_version               (GCorvelEntry *entry) G_GNUC_MALLOC; /* Version */
+TOLVANE_EXPORT gchar  *g_corvel_entry_get_name_unlocalized      (GCorvelEntry *entry) G_GNUC_MALLOC; /* Name, untranslated */
+TOLVANE_EXPORT gchar  *g_corvel_entry_get_generic_name          (GCorvelEntry *entry) G_GNUC_MALLOC; /* GenericName */
+TOLVANE_EXPORT gchar  *g_corvel_entry_get_comment               (GCorvelEntry *entry) G_GNUC_MALLOC; /* Comment */
+TOLVANE_EXPORT gchar  *g_corvel_entry_get_icon                  (GCorvelEntry *entry) G_GNUC_MALLOC; /* Icon */
+TOLVANE_EXPORT gchar  *g_corvel_entry_get_try_exec              (GCorvelEntry *entry) G_GNUC_MALLOC; /* TryExec */
+TOLVANE_EXPORT gchar  *g_corvel_entry_get_exec                  (GCorvelEntry *entry) G_GNUC_MALLOC; /* Exec */
+TOLVANE_EXPORT gchar  *g_corvel_entry_get_path                  (GCorvelEntry *entry) G_GNUC_MALLOC; /* Path */
+TOLVANE_EXPORT gchar  *g_corvel_entry_get_startup_wm_class      (GCorvelEntry *entry) G_GNUC_MALLOC; /* StartupWMClass */
+TOLVANE_EXPORT gchar  *g_corvel_entry_get_url                   (GCorvelEntry *entry) G_GNUC_MALLOC; /* URL */
+TOLVANE_EXPORT gchar  *g_corvel_entry_get_x_vorlo_service       (GCorvelEntry *entry) G_GNUC_MALLOC; /* X-Vorlo-Service */
+TOLVANE_EXPORT gchar  *g_corvel_entry_get_service_exec          (GCorvelEntry *entry) G_GNUC_MALLOC; /* X-Service-Exec */
+TOLVANE_EXPORT gchar  *g_corvel_entry_x_vorlo_object_path       (GCorvelEntry *entry) G_GNUC_MALLOC; /* X-Vorlo-Object-Path */
+TOLVANE_EXPORT gchar  *g_corvel_entry_get_x_vorlo_method        (GCorvelEntry *entry) G_GNUC_MALLOC; /* X-Vorlo-Method */
+/* The raw text of "X-Orvo-Signle-Instance", spelt as stored files spell it. */
+TOLVANE_EXPORT gchar  *g_corvel_entry_get_x_orvo_single_instance (GCorvelEntry *entry) G_GNUC_MALLOC;
+
+TOLVANE_EXPORT gchar **g_corvel_entry_get_only_show_in          (GCorvelEntry *entry,
+                                                                  gsize        *length); /* OnlyShowIn */
+TOLVANE_EXPORT gchar **g_corvel_entry_get_not_show_in           (GCorvelEntry *entry,
+                                                                  gsize        *length); /* NotShowIn */
+TOLVANE_EXPORT gchar **g_corvel_entry_get_mime_type             (GCorvelEntry *entry,
+                                                                  gsize        *length); /* MimeType */
+TOLVANE_EXPORT gchar **g_corvel_entry_get_categories            (GCorvelEntry *entry,
+                                                                  gsize        *length); /* Categories */
+
+TOLVANE_EXPORT bool    g_corvel_entry_get_no_display            (GCorvelEntry *entry); /* NoDisplay */
+TOLVANE_EXPORT bool    g_corvel_entry_get_hidden                (GCorvelEntry *entry); /* Hidden */
+TOLVANE_EXPORT bool    g_corvel_entry_get_startup_notify        (GCorvelEntry *entry); /* StartupNotify */
+TOLVANE_EXPORT bool    g_corvel_entry_get_terminal              (GCorvelEntry *entry); /* Terminal */
+/* "SupportMimeParents": true when the "Desktop Entry" group lacks the key,
+ * false when the group is missing or the value is not a boolean. */
+TOLVANE_EXPORT bool    g_corvel_entry_get_support_mime_parents  (GCorvelEntry *entry);
+
+/* Application section: read from the first of the groups "X-Application",
+ * "X-Tarnhold" and "Tarnhold" that the file has, found on the first query
+ * and then kept for the life of the entry. Keys are not looked up in the
+ * other groups. Without any of them every query gives NULL or false,
+ * silently. Result annotations as for the Desktop Entry accessors. */
+
+TOLVANE_EXPORT gchar  *g_corvel_entry_get_app_name              (GCorvelEntry *entry) G_GNUC_MALLOC; /* ApplicationName */
+TOLVANE_EXPORT gchar  *g_corvel_entry_get_app_orgname           (GCorvelEntry *entry) G_GNUC_MALLOC; /* OrganizationName */
+TOLVANE_EXPORT gchar  *g_corvel_entry_get_sandboxing            (GCorvelEntry *entry) G_GNUC_MALLOC; /* Sandboxing */
+TOLVANE_EXPORT gchar  *g_corvel_entry_get_exec_dbus             (GCorvelEntry *entry) G_GNUC_MALLOC; /* ExecDBus */
+TOLVANE_EXPORT gchar  *g_corvel_entry_get_data_directory        (GCorvelEntry *entry) G_GNUC_MALLOC; /* DataDirectory */
+TOLVANE_EXPORT gchar **g_corvel_entry_get_app_permissions       (GCorvelEntry *entry,
+                                                                  gsize        *length); /* Permissions */
+TOLVANE_EXPORT gchar  *g_corvel_entry_app_str_value             (GCorvelEntry *entry,
+                                                                  const gchar  *key) G_GNUC_MALLOC;
+TOLVANE_EXPORT gchar **g_corvel_entry_app_strv_value            (GCorvelEntry *entry,
+                                                                  const gchar  *key,
+                                                                  gsize        *length);
+TOLVANE_EXPORT bool    g_corvel_entry_app_bool_value            (GCorvelEntry *entry,
+                                                                  const gchar  *key);
+/**
+ * Returns: (transfer full) (nullable): "OrganizationName", a full stop and
+ * "ApplicationName", or NULL when either is missing. The names are not
+ * checked: validate the id before building a path or bus name from it.
+ */
+TOLVANE_EXPORT gchar  *g_corvel_entry_get_application_id        (GCorvelEntry *entry) G_GNUC_MALLOC;
+
 G_END_DECLS
 
 G_DEFINE_AUTOPTR_CLEANUP_FUNC (GCorvelEntry, g_corvel_entry_unref)

@@ -1,0 +1,103 @@
+/* The application section: finding its group once per entry, and the
+ * accessors that read from it. */
+#include "tolvane-glib.h"
+
+#include "entry-private.h"
+
+namespace
+{
+/* In order of preference. */
+const gchar *const app_groups[] = { "X-Application", "X-Tarnhold",
+                                    "Tarnhold" };
+
+/* The entry's application group, or NULL. Once found it is kept, so later
+ * changes to a shared key file do not move it; while none is found every
+ * call probes again. Concurrent first calls store the same pointer. */
+inline const gchar *
+g_corvel_entry_app_group (GCorvelEntry *entry)
+{
+  tolvane_return_val_if_fail (entry != NULL, NULL);
+
+  const gchar *group = __atomic_load_n (&entry->app_group, __ATOMIC_RELAXED);
+  if (group != NULL)
+    return group;
+  for (const gchar *candidate : app_groups)
+    if (g_corvel_entry_contains_group (entry, candidate))
+      {
+        /* Only a found group is stored: storing NULL again would write
+         * the shared record on every query of a file without one. */
+        __atomic_store_n (&entry->app_group, candidate, __ATOMIC_RELAXED);
+        return candidate;
+      }
+  return NULL;
+}
+} // namespace
+
+/* With a NULL entry both the resolver and the query report it: the
+ * resolver's argument is evaluated first. */
+gchar *
+g_corvel_entry_app_str_value (GCorvelEntry *entry, const gchar *key)
+{
+  return g_corvel_entry_value (entry, g_corvel_entry_app_group (entry), key);
+}
+
+gchar **
+g_corvel_entry_app_strv_value (GCorvelEntry *entry, const gchar *key,
+                               gsize *length)
+{
+  return g_corvel_entry_strv_value (entry, g_corvel_entry_app_group (entry),
+                                    key, length);
+}
+
+bool
+g_corvel_entry_app_bool_value (GCorvelEntry *entry, const gchar *key)
+{
+  return g_corvel_entry_bool_value (entry, g_corvel_entry_app_group (entry),
+                                    key);
+}
+
+gchar *
+g_corvel_entry_get_app_name (GCorvelEntry *entry)
+{
+  return g_corvel_entry_app_str_value (entry, "ApplicationName");
+}
+
+gchar *
+g_corvel_entry_get_app_orgname (GCorvelEntry *entry)
+{
+  return g_corvel_entry_app_str_value (entry, "OrganizationName");
+}
+
+gchar *
+g_corvel_entry_get_sandboxing (GCorvelEntry *entry)
+{
+  return g_corvel_entry_app_str_value (entry, "Sandboxing");
+}
+
+gchar *
+g_corvel_entry_get_exec_dbus (GCorvelEntry *entry)
+{
+  return g_corvel_entry_app_str_value (entry, "ExecDBus");
+}
+
+gchar *
+g_corvel_entry_get_data_directory (GCorvelEntry *entry)
+{
+  return g_corvel_entry_app_str_value (entry, "DataDirectory");
+}
+
+gchar **
+g_corvel_entry_get_app_permissions (GCorvelEntry *entry, gsize *length)
+{
+  return g_corvel_entry_app_strv_value (entry, "Permissions", length);
+}
+
+gchar *
+g_corvel_entry_get_application_id (GCorvelEntry *entry)
+{
+  g_autofree gchar *name = g_corvel_entry_get_app_name (entry);
+  g_autofree gchar *organisation = g_corvel_entry_get_app_orgname (entry);
+  if (name == NULL || organisation == NULL)
+    return NULL;
+  return g_strconcat (organisation, ".", name, NULL);
+}
