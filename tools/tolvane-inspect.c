@@ -69,15 +69,31 @@ static const struct
   { "DataDirectory", g_corvel_entry_get_data_directory },
 };
 
+/* Files may hold invalid UTF-8 in names and values; JSON and the
+ * terminal get valid text with U+FFFD in place of bad bytes. */
+static void
+set_member (JsonBuilder *b, const char *name)
+{
+  g_autofree gchar *valid = g_utf8_make_valid (name, -1);
+  json_builder_set_member_name (b, valid);
+}
+
+static void
+add_string (JsonBuilder *b, const char *value)
+{
+  g_autofree gchar *valid = g_utf8_make_valid (value, -1);
+  json_builder_add_string_value (b, valid);
+}
+
 /* Takes ownership of @value. */
 static void
 add_text (JsonBuilder *b, const char *member, gchar *value)
 {
-  json_builder_set_member_name (b, member);
+  set_member (b, member);
   if (value == NULL)
     json_builder_add_null_value (b);
   else
-    json_builder_add_string_value (b, value);
+    add_string (b, value);
   g_free (value);
 }
 
@@ -85,7 +101,7 @@ add_text (JsonBuilder *b, const char *member, gchar *value)
 static void
 add_list (JsonBuilder *b, const char *member, gchar **values)
 {
-  json_builder_set_member_name (b, member);
+  set_member (b, member);
   if (values == NULL)
     {
       json_builder_add_null_value (b);
@@ -93,7 +109,7 @@ add_list (JsonBuilder *b, const char *member, gchar **values)
     }
   json_builder_begin_array (b);
   for (gchar **v = values; *v != NULL; v++)
-    json_builder_add_string_value (b, *v);
+    add_string (b, *v);
   json_builder_end_array (b);
   g_strfreev (values);
 }
@@ -146,7 +162,7 @@ inspect (GCorvelEntry *entry, const char *source)
   g_auto (GStrv) groups = g_corvel_entry_groups (entry, NULL);
   for (gchar **g = groups; *g != NULL; g++)
     {
-      json_builder_set_member_name (b, *g);
+      set_member (b, *g);
       json_builder_begin_object (b);
       g_auto (GStrv) keys = g_corvel_entry_group_keys (entry, *g, NULL);
       for (gchar **k = keys; k != NULL && *k != NULL; k++)
@@ -159,7 +175,8 @@ inspect (GCorvelEntry *entry, const char *source)
   return json_builder_get_root (b);
 }
 
-/* Values come from the file: keep control characters off the terminal. */
+/* Values come from the file: keep control characters off the terminal.
+ * Text is valid UTF-8 by now, so bytes from 0x80 up pass unchanged. */
 static gchar *
 printable (const char *value)
 {
