@@ -10,26 +10,33 @@ namespace
 const gchar *const app_groups[] = { "X-Application", "X-Tarnhold",
                                     "Tarnhold" };
 
+/* Looks for the application group and keeps the first one found. Out of
+ * line, so that the cached path below stays a load and a test. */
+G_GNUC_NO_INLINE const gchar *
+probe_app_group (GCorvelEntry *entry)
+{
+  for (const gchar *candidate : app_groups)
+    if (g_corvel_entry_contains_group (entry, candidate))
+      {
+        /* Only a found group is stored: storing NULL again would write
+         * the shared record on every query of a file without one.
+         * Concurrent first calls store the same pointer. */
+        __atomic_store_n (&entry->app_group, candidate, __ATOMIC_RELAXED);
+        return candidate;
+      }
+  return NULL;
+}
+
 /* The entry's application group, or NULL. Once found it is kept, so later
  * changes to a shared key file do not move it; while none is found every
- * call probes again. Concurrent first calls store the same pointer. */
+ * call probes again. */
 inline const gchar *
 g_corvel_entry_app_group (GCorvelEntry *entry)
 {
   tolvane_return_val_if_fail (entry != NULL, NULL);
 
   const gchar *group = __atomic_load_n (&entry->app_group, __ATOMIC_RELAXED);
-  if (group != NULL)
-    return group;
-  for (const gchar *candidate : app_groups)
-    if (g_corvel_entry_contains_group (entry, candidate))
-      {
-        /* Only a found group is stored: storing NULL again would write
-         * the shared record on every query of a file without one. */
-        __atomic_store_n (&entry->app_group, candidate, __ATOMIC_RELAXED);
-        return candidate;
-      }
-  return NULL;
+  return G_LIKELY (group != NULL) ? group : probe_app_group (entry);
 }
 } // namespace
 
