@@ -15,6 +15,8 @@ Outcome
 inspect (std::vector<std::string> args)
 {
   args.insert (args.begin (), g_getenv ("TOLVANE_INSPECT"));
+  if (const char *wrapper = g_getenv ("TOLVANE_EXE_WRAPPER"))
+    args.insert (args.begin (), wrapper);
   std::vector<char *> argv;
   for (std::string &a : args)
     argv.push_back (a.data ());
@@ -22,7 +24,7 @@ inspect (std::vector<std::string> args)
   g_autofree gchar *out = NULL, *err = NULL;
   gint wait_status = 0;
   g_autoptr (GError) error = NULL;
-  EXPECT_TRUE (g_spawn_sync (NULL, argv.data (), NULL, G_SPAWN_DEFAULT, NULL,
+  EXPECT_TRUE (g_spawn_sync (NULL, argv.data (), NULL, G_SPAWN_SEARCH_PATH, NULL,
                              NULL, &out, &err, &wait_status, &error))
       << (error ? error->message : "");
   return { WIFEXITED (wait_status) ? WEXITSTATUS (wait_status) : -1,

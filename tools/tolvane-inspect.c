@@ -257,7 +257,10 @@ main (int argc, char **argv)
       return 2;
     }
 
-  const char *source = argc == 2 ? argv[1] : TOLVANE_EXAMPLE;
+  /* TOLVANE_EXAMPLE in the environment points an uninstalled build at the
+   * example in the source tree. */
+  const char *example = g_getenv ("TOLVANE_EXAMPLE");
+  const char *source = argc == 2 ? argv[1] : example ? example : TOLVANE_EXAMPLE;
   g_autoptr (GCorvelEntry) entry = strcmp (source, "-") == 0
                                        ? load_stdin ()
                                        : g_corvel_entry_new_from_filename (source);
