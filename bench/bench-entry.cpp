@@ -10,6 +10,8 @@
 //                                         valgrind --toggle-collect
 #include "tolvane-glib.h"
 
+#include "../tests/corpus.h"
+
 #include <benchmark/benchmark.h>
 #include <gio/gdesktopappinfo.h>
 #include <malloc.h>
@@ -181,26 +183,6 @@ read_file (const std::string &path)
     return "";
   std::string out (text, size);
   g_free (text);
-  return out;
-}
-
-std::vector<std::string>
-corpus_paths (const std::string &root)
-{
-  std::vector<std::string> out;
-  g_autoptr (GDir) top = g_dir_open (root.c_str (), 0, NULL);
-  while (const char *pkg = top ? g_dir_read_name (top) : NULL)
-    {
-      g_autofree gchar *sub = g_build_filename (root.c_str (), pkg, NULL);
-      g_autoptr (GDir) dir = g_dir_open (sub, 0, NULL);
-      while (const char *name = dir ? g_dir_read_name (dir) : NULL)
-        if (g_str_has_suffix (name, ".desktop"))
-          {
-            g_autofree gchar *p = g_build_filename (sub, name, NULL);
-            out.emplace_back (p);
-          }
-    }
-  std::sort (out.begin (), out.end ());
   return out;
 }
 

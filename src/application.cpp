@@ -63,35 +63,17 @@ g_corvel_entry_app_bool_value (GCorvelEntry *entry, const gchar *key)
                                     key);
 }
 
-gchar *
-g_corvel_entry_get_app_name (GCorvelEntry *entry)
-{
-  return g_corvel_entry_app_str_value (entry, "ApplicationName");
-}
+#define APP_TEXT_ACCESSOR(name, key)                                     \
+  gchar *name (GCorvelEntry *entry)                                      \
+  {                                                                      \
+    return g_corvel_entry_app_str_value (entry, key);                    \
+  }
 
-gchar *
-g_corvel_entry_get_app_orgname (GCorvelEntry *entry)
-{
-  return g_corvel_entry_app_str_value (entry, "OrganizationName");
-}
-
-gchar *
-g_corvel_entry_get_sandboxing (GCorvelEntry *entry)
-{
-  return g_corvel_entry_app_str_value (entry, "Sandboxing");
-}
-
-gchar *
-g_corvel_entry_get_exec_dbus (GCorvelEntry *entry)
-{
-  return g_corvel_entry_app_str_value (entry, "ExecDBus");
-}
-
-gchar *
-g_corvel_entry_get_data_directory (GCorvelEntry *entry)
-{
-  return g_corvel_entry_app_str_value (entry, "DataDirectory");
-}
+APP_TEXT_ACCESSOR (g_corvel_entry_get_app_name, "ApplicationName")
+APP_TEXT_ACCESSOR (g_corvel_entry_get_app_orgname, "OrganizationName")
+APP_TEXT_ACCESSOR (g_corvel_entry_get_sandboxing, "Sandboxing")
+APP_TEXT_ACCESSOR (g_corvel_entry_get_exec_dbus, "ExecDBus")
+APP_TEXT_ACCESSOR (g_corvel_entry_get_data_directory, "DataDirectory")
 
 gchar **
 g_corvel_entry_get_app_permissions (GCorvelEntry *entry, gsize *length)

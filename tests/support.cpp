@@ -1,5 +1,7 @@
 #include "support.h"
 
+#include "corpus.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <mutex>
@@ -129,26 +131,8 @@ corpus_dir ()
 std::vector<std::string>
 corpus_files ()
 {
-  std::vector<std::string> files;
   std::string root = corpus_dir ();
-  if (root.empty ())
-    return files;
-  g_autoptr (GDir) packages = g_dir_open (root.c_str (), 0, NULL);
-  while (const char *package = g_dir_read_name (packages))
-    {
-      g_autofree gchar *sub = g_build_filename (root.c_str (), package, NULL);
-      g_autoptr (GDir) dir = g_dir_open (sub, 0, NULL);
-      if (dir == NULL)
-        continue;
-      while (const char *name = g_dir_read_name (dir))
-        if (g_str_has_suffix (name, ".desktop"))
-          {
-            g_autofree gchar *path = g_build_filename (sub, name, NULL);
-            files.emplace_back (path);
-          }
-    }
-  std::sort (files.begin (), files.end ());
-  return files;
+  return root.empty () ? std::vector<std::string> () : corpus_paths (root);
 }
 
 int
