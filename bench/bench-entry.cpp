@@ -463,6 +463,12 @@ register_threads ()
       scan_library (false);
     state.SetItemsProcessed (state.iterations () * files.size ());
   });
+  // The same without file I/O, to tell the kernel's share from the rest.
+  auto *separate_buffers = benchmark::RegisterBenchmark ("threads/separate-buffers", [] (benchmark::State &state) {
+    for (auto _ : state)
+      scan_library (true);
+    state.SetItemsProcessed (state.iterations () * files.size ());
+  });
   auto *separate_raw = benchmark::RegisterBenchmark ("threads/separate-raw", [] (benchmark::State &state) {
     for (auto _ : state)
       scan_raw (false);
@@ -492,11 +498,13 @@ register_threads ()
     {
       separate->Threads (n);
       separate_raw->Threads (n);
+      separate_buffers->Threads (n);
       queries->Threads (n);
       shared->Threads (n);
     }
   separate->UseRealTime ()->Unit (benchmark::kMillisecond);
   separate_raw->UseRealTime ()->Unit (benchmark::kMillisecond);
+  separate_buffers->UseRealTime ()->Unit (benchmark::kMillisecond);
   queries->UseRealTime ();
   shared->UseRealTime ();
 }
@@ -647,7 +655,8 @@ print_table (const Collector &c, const Memory &lib_mem, const Memory &raw_mem,
   double q10 = get ("scale/query/groups:10"), q100k = get ("scale/query/groups:100000");
   rows.push_back ({ "5 queries, 100,000 groups", q100k, "ns", q100k / q10, "10 groups",
                     "~1 (flat)", q100k / q10 < 1.5 });
-  for (const char *kind : { "separate-entries", "separate-raw", "shared-entry-queries", "shared-entry-ref" })
+  for (const char *kind : { "separate-entries", "separate-raw", "separate-buffers",
+                            "shared-entry-queries", "shared-entry-ref" })
     {
       double one = 0;
       int max_threads = 0;
@@ -672,17 +681,17 @@ print_table (const Collector &c, const Memory &lib_mem, const Memory &raw_mem,
                           std::string (kind) == "separate-entries" ? ">= 0.90" : "report",
                           std::string (kind) != "separate-entries" || last / one >= 0.90 });
       if (one > 0 && std::string (kind) == "separate-raw")
-        rows.back ().what += " (the same scan on raw GKeyFile)";
+        rows.back ().what += " (raw GKeyFile)";
     }
   double lib_kib = lib_mem.heap / 1024.0, raw_kib = raw_mem.heap / 1024.0;
   double per_entry = (double) (lib_mem.heap - raw_mem.heap) / n_paths;
   rows.push_back ({ "heap holding " + std::to_string (n_paths) + " entries", lib_kib, "KiB",
                     lib_kib / raw_kib, "raw GKeyFile", "<= 1.01", lib_kib / raw_kib <= 1.01 });
 
-  printf ("\n%-46s %12s %-8s %8s  %-28s %-24s %s\n", "measure", "library", "", "ratio",
+  printf ("\n%-62s %12s %-8s %8s  %-28s %-24s %s\n", "measure", "library", "", "ratio",
           "against", "target", "");
   for (const Row &r : rows)
-    printf ("%-46s %12.3f %-8s %8.3f  %-28s %-24s %s\n", r.what.c_str (), r.figure,
+    printf ("%-62s %12.3f %-8s %8.3f  %-28s %-24s %s\n", r.what.c_str (), r.figure,
             r.unit.c_str (), r.ratio, r.against.c_str (), r.target.c_str (),
             r.met ? "met" : "MISSED");
   printf ("memory: library holds %.0f KiB of heap (RSS +%ld KiB), raw GKeyFile %.0f KiB "
