@@ -6,8 +6,12 @@
 //   bench-entry [benchmark flags]         run everything
 //   bench-entry --callgrind=WHO [--buffers]
 //                                         one launcher scan by WHO (library,
-//                                         raw) inside measured_scan(), for
-//                                         valgrind --toggle-collect
+//                                         raw, gio) inside measured_scan(),
+//                                         for valgrind --toggle-collect
+//   bench-entry --callgrind-query=FAMILY/WHO
+//                                         1000 queries of one family by WHO
+//                                         (library, raw) inside
+//                                         measured_queries()
 #include "tolvane-glib.h"
 
 #include "../tests/corpus.h"
@@ -725,8 +729,10 @@ measured_scan (const char *who, bool buffers)
 {
   if (strcmp (who, "library") == 0)
     scan_library (buffers);
-  else
+  else if (strcmp (who, "raw") == 0)
     scan_raw (buffers);
+  else
+    scan_gio (buffers);
 }
 
 // The same for 1000 queries of one family on one loaded entry.
@@ -759,7 +765,9 @@ main (int argc, char **argv)
         const char *who = argv[i] + strlen ("--callgrind=");
         bool buffers = i + 1 < argc && strcmp (argv[i + 1], "--buffers") == 0;
         // A warm-up outside the counted function keeps first-use costs out.
-        strcmp (who, "library") == 0 ? scan_library (buffers) : scan_raw (buffers);
+        strcmp (who, "library") == 0 ? scan_library (buffers)
+        : strcmp (who, "raw") == 0   ? scan_raw (buffers)
+                                     : scan_gio (buffers);
         measured_scan (who, buffers);
         printf ("files %zu\n", files.size ());
         return 0;
@@ -799,6 +807,15 @@ main (int argc, char **argv)
   register_queries ();
   register_scale ();
   register_threads ();
+
+  // One pass of each scan first, so that whichever runs first does not pay
+  // for cold caches and first-use set-up in GLib and GIO.
+  for (bool buffers : { false, true })
+    {
+      scan_library (buffers);
+      scan_raw (buffers);
+      scan_gio (buffers);
+    }
 
   benchmark::Initialize (&argc, argv);
   Collector collector;
