@@ -176,6 +176,18 @@ scan_gio (bool buffers)
     }
 }
 
+// One scan by "library", "raw" or "gio".
+void
+scan (const char *who, bool buffers)
+{
+  if (strcmp (who, "library") == 0)
+    scan_library (buffers);
+  else if (strcmp (who, "raw") == 0)
+    scan_raw (buffers);
+  else
+    scan_gio (buffers);
+}
+
 // ---- Set-up: corpus, stub programs, locale ------------------------------
 
 std::string
@@ -267,14 +279,7 @@ register_scans ()
         std::string name = std::string ("scan/") + (buffers ? "buffer/" : "path/") + who;
         benchmark::RegisterBenchmark (name.c_str (), [=] (benchmark::State &state) {
           for (auto _ : state)
-            {
-              if (strcmp (who, "library") == 0)
-                scan_library (buffers);
-              else if (strcmp (who, "raw") == 0)
-                scan_raw (buffers);
-              else
-                scan_gio (buffers);
-            }
+            scan (who, buffers);
           state.SetItemsProcessed (state.iterations () * files.size ());
         })->Unit (benchmark::kMillisecond);
       }
@@ -462,22 +467,25 @@ register_threads ()
     counts.push_back (n);
   counts.push_back (std::max (cores, 1));
 
-  auto *separate = benchmark::RegisterBenchmark ("threads/separate-entries", [] (benchmark::State &state) {
-    for (auto _ : state)
-      scan_library (false);
-    state.SetItemsProcessed (state.iterations () * files.size ());
-  });
-  // The same without file I/O, to tell the kernel's share from the rest.
-  auto *separate_buffers = benchmark::RegisterBenchmark ("threads/separate-buffers", [] (benchmark::State &state) {
-    for (auto _ : state)
-      scan_library (true);
-    state.SetItemsProcessed (state.iterations () * files.size ());
-  });
-  auto *separate_raw = benchmark::RegisterBenchmark ("threads/separate-raw", [] (benchmark::State &state) {
-    for (auto _ : state)
-      scan_raw (false);
-    state.SetItemsProcessed (state.iterations () * files.size ());
-  });
+  // Separate entries from paths, from buffers (without file I/O, to tell
+  // the kernel's share from the rest), and raw GKeyFile for comparison.
+  struct Scan
+  {
+    const char *name, *who;
+    bool buffers;
+  };
+  static const Scan scans[] = {
+    { "threads/separate-entries", "library", false },
+    { "threads/separate-buffers", "library", true },
+    { "threads/separate-raw", "raw", false },
+  };
+  std::vector<benchmark::internal::Benchmark *> separate;
+  for (const Scan &sc : scans)
+    separate.push_back (benchmark::RegisterBenchmark (sc.name, [&sc] (benchmark::State &state) {
+      for (auto _ : state)
+        scan (sc.who, sc.buffers);
+      state.SetItemsProcessed (state.iterations () * files.size ());
+    }));
   // Queries alone, then with the caller's ref and unref around them: the
   // second shares one atomic count between every thread.
   auto *queries = benchmark::RegisterBenchmark ("threads/shared-entry-queries", [] (benchmark::State &state) {
@@ -500,15 +508,13 @@ register_threads ()
   });
   for (int n : counts)
     {
-      separate->Threads (n);
-      separate_raw->Threads (n);
-      separate_buffers->Threads (n);
+      for (benchmark::internal::Benchmark *b : separate)
+        b->Threads (n);
       queries->Threads (n);
       shared->Threads (n);
     }
-  separate->UseRealTime ()->Unit (benchmark::kMillisecond);
-  separate_raw->UseRealTime ()->Unit (benchmark::kMillisecond);
-  separate_buffers->UseRealTime ()->Unit (benchmark::kMillisecond);
+  for (benchmark::internal::Benchmark *b : separate)
+    b->UseRealTime ()->Unit (benchmark::kMillisecond);
   queries->UseRealTime ();
   shared->UseRealTime ();
 }
@@ -727,12 +733,7 @@ print_table (const Collector &c, const Memory &lib_mem, const Memory &raw_mem,
 extern "C" __attribute__ ((noinline)) void
 measured_scan (const char *who, bool buffers)
 {
-  if (strcmp (who, "library") == 0)
-    scan_library (buffers);
-  else if (strcmp (who, "raw") == 0)
-    scan_raw (buffers);
-  else
-    scan_gio (buffers);
+  scan (who, buffers);
 }
 
 // The same for 1000 queries of one family on one loaded entry.
@@ -765,9 +766,7 @@ main (int argc, char **argv)
         const char *who = argv[i] + strlen ("--callgrind=");
         bool buffers = i + 1 < argc && strcmp (argv[i + 1], "--buffers") == 0;
         // A warm-up outside the counted function keeps first-use costs out.
-        strcmp (who, "library") == 0 ? scan_library (buffers)
-        : strcmp (who, "raw") == 0   ? scan_raw (buffers)
-                                     : scan_gio (buffers);
+        scan (who, buffers);
         measured_scan (who, buffers);
         printf ("files %zu\n", files.size ());
         return 0;
@@ -811,11 +810,8 @@ main (int argc, char **argv)
   // One pass of each scan first, so that whichever runs first does not pay
   // for cold caches and first-use set-up in GLib and GIO.
   for (bool buffers : { false, true })
-    {
-      scan_library (buffers);
-      scan_raw (buffers);
-      scan_gio (buffers);
-    }
+    for (const char *who : { "library", "raw", "gio" })
+      scan (who, buffers);
 
   benchmark::Initialize (&argc, argv);
   Collector collector;
