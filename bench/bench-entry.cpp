@@ -703,7 +703,10 @@ print_table (const Collector &c, const Memory &lib_mem, const Memory &raw_mem,
   for (const Row &r : rows)
     printf ("%-62s %12.3f %-8s %8.3f  %-28s %-24s %s\n", r.what.c_str (), r.figure,
             r.unit.c_str (), r.ratio, r.against.c_str (), r.target.c_str (),
-            r.met ? "met" : "MISSED");
+            g_str_has_prefix (r.target.c_str (), "report")
+                    || g_str_has_prefix (r.target.c_str (), "time only")
+                ? ""
+                : r.met ? "met" : "MISSED");
   printf ("memory: library holds %.0f KiB of heap (RSS +%ld KiB), raw GKeyFile %.0f KiB "
           "(RSS +%ld KiB): %.1f bytes more per entry\n",
           lib_kib, lib_mem.rss, raw_kib, raw_mem.rss, per_entry);
