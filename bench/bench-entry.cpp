@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The libtolvane-glib authors
+// SPDX-License-Identifier: LGPL-2.1-or-later
+
 // Benchmarks: the library against raw GKeyFile doing the same work, and
 // against GDesktopAppInfo, on the real-world corpus and on synthetic
 // files. Prints Google Benchmark's figures, then a table of ratios measured

@@ -1,3 +1,7 @@
+/* SPDX-FileCopyrightText: The libtolvane-glib authors
+ * SPDX-License-Identifier: LGPL-2.1-or-later
+ */
+
 /* tolvane-glib: typed queries over desktop entry files.
  *
  * Conventions, stated once for every function below:

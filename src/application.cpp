@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The libtolvane-glib authors
+// SPDX-License-Identifier: LGPL-2.1-or-later
+
 /* The application section: finding its group once per entry, and the
  * accessors that read from it. */
 #include "tolvane-glib.h"

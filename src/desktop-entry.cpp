@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The libtolvane-glib authors
+// SPDX-License-Identifier: LGPL-2.1-or-later
+
 /* Accessors for the fixed keys of the "Desktop Entry" group. Each forwards
  * to the generic query of its kind, which also checks the entry. */
 #include "tolvane-glib.h"

@@ -1,3 +1,7 @@
+/* SPDX-FileCopyrightText: The libtolvane-glib authors
+ * SPDX-License-Identifier: LGPL-2.1-or-later
+ */
+
 /* Internal to the library: the entry record and the precondition check. */
 #ifndef TOLVANE_ENTRY_PRIVATE_H
 #define TOLVANE_ENTRY_PRIVATE_H

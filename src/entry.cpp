@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The libtolvane-glib authors
+// SPDX-License-Identifier: LGPL-2.1-or-later
+
 /* The entry object and the generic queries every other accessor reads
  * through. */
 #include "tolvane-glib.h"

@@ -1,4 +1,7 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: The libtolvane-glib authors
+# SPDX-License-Identifier: LGPL-2.1-or-later
+
 # Checks the built library's binary interface: exactly the expected
 # functions exported, under plain unversioned names, the soname, and no
 # dependency beyond GLib and the C library.

@@ -1,3 +1,7 @@
+/* SPDX-FileCopyrightText: The libtolvane-glib authors
+ * SPDX-License-Identifier: LGPL-2.1-or-later
+ */
+
 /* Proves the public header is C99: compiled as C, with warnings as errors. */
 #include "tolvane-glib.h"
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The libtolvane-glib authors
+// SPDX-License-Identifier: LGPL-2.1-or-later
+
 // The real-world desktop entries that tests and benchmarks read: every
 // PACKAGE/NAME.desktop below a root folder, sorted.
 #pragma once

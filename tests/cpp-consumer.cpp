@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The libtolvane-glib authors
+// SPDX-License-Identifier: LGPL-2.1-or-later
+
 // A C++ program that knows the library only through its installed header
 // and pkg-config.
 #include <tolvane-glib.h>

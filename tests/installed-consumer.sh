@@ -1,4 +1,7 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: The libtolvane-glib authors
+# SPDX-License-Identifier: LGPL-2.1-or-later
+
 # Installs the build into a temporary folder, then builds and runs a C and a
 # C++ program against it with nothing but pkg-config's flags.
 # Usage: installed-consumer.sh BUILD-DIR C-SOURCE C++-SOURCE

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The libtolvane-glib authors
+// SPDX-License-Identifier: LGPL-2.1-or-later
+
 // Shared test helpers: owners for library results, an entry built from
 // literal key-file text, and a capture of everything logged through GLib.
 #pragma once

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The libtolvane-glib authors
+// SPDX-License-Identifier: LGPL-2.1-or-later
+
 // The application section: which group it is read from, the cache of that
 // choice, its accessors and the application id.
 #include "support.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The libtolvane-glib authors
+// SPDX-License-Identifier: LGPL-2.1-or-later
+
 // The fixed-key accessors of the "Desktop Entry" group.
 #include "support.h"
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The libtolvane-glib authors
+// SPDX-License-Identifier: LGPL-2.1-or-later
+
 // The entry object's lifecycle and the generic queries by group and key.
 #include "support.h"
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The libtolvane-glib authors
+// SPDX-License-Identifier: LGPL-2.1-or-later
+
 // Inputs a caller cannot vouch for: odd paths, odd bytes, huge files, and
 // NULL where a name is expected. Each either loads with the right answers
 // or gives NULL and the one warning; sanitizer and valgrind runs of this

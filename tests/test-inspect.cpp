@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The libtolvane-glib authors
+// SPDX-License-Identifier: LGPL-2.1-or-later
+
 // The inspector over the bundled example: its text, its JSON, its failure.
 #include "support.h"
 

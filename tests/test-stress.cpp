@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The libtolvane-glib authors
+// SPDX-License-Identifier: LGPL-2.1-or-later
+
 // Sixteen threads sharing a handful of entries: each round takes a
 // reference, asks a mix of Desktop Entry and application questions, checks
 // the answers and drops the reference. Run under ThreadSanitizer in CI.

@@ -1,3 +1,7 @@
+/* SPDX-FileCopyrightText: The libtolvane-glib authors
+ * SPDX-License-Identifier: LGPL-2.1-or-later
+ */
+
 /* tolvane-inspect: prints every answer the library gives for one desktop
  * entry, as aligned text or as one JSON object. */
 #include "tolvane-glib.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The libtolvane-glib authors
+// SPDX-License-Identifier: LGPL-2.1-or-later
+
 // libFuzzer target: parses the input as a desktop entry and, when it loads,
 // asks every question the library answers, with group and key names taken
 // from the file itself and from the input's first line. Every result is
