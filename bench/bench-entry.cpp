@@ -95,10 +95,10 @@ ask_raw (GKeyFile *kf)
       }
   if (group != NULL)
     {
-      g_autofree gchar *name
-          = g_key_file_get_string (kf, group, "ApplicationName", NULL);
-      g_autofree gchar *org
-          = g_key_file_get_string (kf, group, "OrganizationName", NULL);
+      g_autofree gchar *name =
+          g_key_file_get_string (kf, group, "ApplicationName", NULL);
+      g_autofree gchar *org =
+          g_key_file_get_string (kf, group, "OrganizationName", NULL);
       if (name && org)
         g_free (g_strconcat (org, ".", name, NULL));
     }
@@ -130,10 +130,10 @@ scan_library (bool buffers)
 {
   for (const File &f : files)
     {
-      GCorvelEntry *e
-          = buffers ? g_corvel_entry_new_from_bytes (f.text.data (),
-                                                      f.text.size ())
-                    : g_corvel_entry_new_from_filename (f.path.c_str ());
+      GCorvelEntry *e =
+          buffers
+              ? g_corvel_entry_new_from_bytes (f.text.data (), f.text.size ())
+              : g_corvel_entry_new_from_filename (f.path.c_str ());
       ask_library (e);
       g_corvel_entry_unref (e);
     }
@@ -149,8 +149,7 @@ scan_raw (bool buffers)
         g_key_file_load_from_data (kf, f.text.data (), f.text.size (),
                                    G_KEY_FILE_NONE, NULL);
       else
-        g_key_file_load_from_file (kf, f.path.c_str (), G_KEY_FILE_NONE,
-                                   NULL);
+        g_key_file_load_from_file (kf, f.path.c_str (), G_KEY_FILE_NONE, NULL);
       ask_raw (kf);
       g_key_file_unref (kf);
     }
@@ -214,8 +213,7 @@ make_stub_path (const std::vector<std::string> &paths)
   for (const std::string &path : paths)
     {
       g_autoptr (GKeyFile) kf = g_key_file_new ();
-      if (!g_key_file_load_from_file (kf, path.c_str (), G_KEY_FILE_NONE,
-                                      NULL))
+      if (!g_key_file_load_from_file (kf, path.c_str (), G_KEY_FILE_NONE, NULL))
         continue;
       std::vector<std::string> programs;
       if (gchar *t = g_key_file_get_string (kf, DE, "TryExec", NULL))
@@ -267,7 +265,8 @@ set_up (const std::string &corpus)
       g_clear_object (&a);
       g_clear_object (&b);
     }
-  fprintf (stderr, "corpus: %zu files accepted by every contender, %zu left out\n",
+  fprintf (stderr,
+           "corpus: %zu files accepted by every contender, %zu left out\n",
            files.size (), rejected);
 }
 
@@ -279,8 +278,10 @@ register_scans ()
   for (bool buffers : { false, true })
     for (const char *who : { "library", "raw", "gio" })
       {
-        std::string name = std::string ("scan/") + (buffers ? "buffer/" : "path/") + who;
-        benchmark::RegisterBenchmark (name.c_str (), [=] (benchmark::State &state) {
+        std::string name =
+            std::string ("scan/") + (buffers ? "buffer/" : "path/") + who;
+        benchmark::RegisterBenchmark (name.c_str (), [=] (benchmark::State
+                                                              &state) {
           for (auto _ : state)
             scan (who, buffers);
           state.SetItemsProcessed (state.iterations () * files.size ());
@@ -299,9 +300,10 @@ prepare_query_inputs ()
   std::vector<const File *> by_size;
   for (const File &f : files)
     by_size.push_back (&f);
-  std::sort (by_size.begin (), by_size.end (), [] (const File *a, const File *b) {
-    return a->text.size () < b->text.size ();
-  });
+  std::sort (by_size.begin (), by_size.end (),
+             [] (const File *a, const File *b) {
+               return a->text.size () < b->text.size ();
+             });
   plain_text = by_size[by_size.size () / 2]->text;
   typical = plain_text + "\n[X-Application]\nOrganizationName=org.example\n"
                          "ApplicationName=App\nSandboxing=strict\n";
@@ -315,17 +317,25 @@ struct Query
   void (*raw) (GKeyFile *);
 };
 const Query queries[] = {
-  { "text", true, [] (GCorvelEntry *e) { g_free (g_corvel_entry_get_exec (e)); },
-    [] (GKeyFile *k) { g_free (g_key_file_get_string (k, DE, "Exec", NULL)); } },
+  { "text", true,
+    [] (GCorvelEntry *e) { g_free (g_corvel_entry_get_exec (e)); },
+    [] (GKeyFile *k) {
+      g_free (g_key_file_get_string (k, DE, "Exec", NULL));
+    } },
   { "list", true,
-    [] (GCorvelEntry *e) { g_strfreev (g_corvel_entry_get_categories (e, NULL)); },
+    [] (GCorvelEntry *e) {
+      g_strfreev (g_corvel_entry_get_categories (e, NULL));
+    },
     [] (GKeyFile *k) {
       g_strfreev (g_key_file_get_string_list (k, DE, "Categories", NULL, NULL));
     } },
   { "bool", true,
-    [] (GCorvelEntry *e) { benchmark::DoNotOptimize (g_corvel_entry_get_terminal (e)); },
+    [] (GCorvelEntry *e) {
+      benchmark::DoNotOptimize (g_corvel_entry_get_terminal (e));
+    },
     [] (GKeyFile *k) {
-      benchmark::DoNotOptimize (g_key_file_get_boolean (k, DE, "Terminal", NULL));
+      benchmark::DoNotOptimize (
+          g_key_file_get_boolean (k, DE, "Terminal", NULL));
     } },
   { "translated", true,
     [] (GCorvelEntry *e) {
@@ -356,23 +366,25 @@ register_queries ()
   for (const Query &q : queries)
     {
       const std::string &text = q.with_app ? typical : plain_text;
-      benchmark::RegisterBenchmark ((std::string ("query/") + q.family + "/library").c_str (),
-                                    [&q, &text] (benchmark::State &state) {
-                                      GCorvelEntry *e = g_corvel_entry_new_from_bytes (
-                                          text.data (), text.size ());
-                                      for (auto _ : state)
-                                        q.library (e);
-                                      g_corvel_entry_unref (e);
-                                    });
-      benchmark::RegisterBenchmark ((std::string ("query/") + q.family + "/raw").c_str (),
-                                    [&q, &text] (benchmark::State &state) {
-                                      GKeyFile *k = g_key_file_new ();
-                                      g_key_file_load_from_data (k, text.data (), text.size (),
-                                                                 G_KEY_FILE_NONE, NULL);
-                                      for (auto _ : state)
-                                        q.raw (k);
-                                      g_key_file_unref (k);
-                                    });
+      benchmark::RegisterBenchmark (
+          (std::string ("query/") + q.family + "/library").c_str (),
+          [&q, &text] (benchmark::State &state) {
+            GCorvelEntry *e =
+                g_corvel_entry_new_from_bytes (text.data (), text.size ());
+            for (auto _ : state)
+              q.library (e);
+            g_corvel_entry_unref (e);
+          });
+      benchmark::RegisterBenchmark (
+          (std::string ("query/") + q.family + "/raw").c_str (),
+          [&q, &text] (benchmark::State &state) {
+            GKeyFile *k = g_key_file_new ();
+            g_key_file_load_from_data (k, text.data (), text.size (),
+                                       G_KEY_FILE_NONE, NULL);
+            for (auto _ : state)
+              q.raw (k);
+            g_key_file_unref (k);
+          });
     }
 }
 
@@ -383,20 +395,25 @@ register_queries ()
 std::string
 sized_file (size_t bytes, size_t groups)
 {
-  std::string text = "[Desktop Entry]\nType=Application\nName=Big\nName[de]=Gross\n"
-                     "Exec=big %U\nTerminal=false\nCategories=A;B;C;\n"
-                     "[X-Application]\nOrganizationName=org\nApplicationName=big\n"
-                     "Sandboxing=strict\n";
+  std::string text =
+      "[Desktop Entry]\nType=Application\nName=Big\nName[de]=Gross\n"
+      "Exec=big %U\nTerminal=false\nCategories=A;B;C;\n"
+      "[X-Application]\nOrganizationName=org\nApplicationName=big\n"
+      "Sandboxing=strict\n";
   if (groups > 2)
     {
-      size_t per_group = bytes > text.size () ? (bytes - text.size ()) / (groups - 2) : 0;
+      size_t per_group =
+          bytes > text.size () ? (bytes - text.size ()) / (groups - 2) : 0;
       for (size_t g = 0; g < groups - 2; g++)
         {
           std::string header = "[Group " + std::to_string (g) + "]\n";
           text += header;
-          size_t target = text.size () + (per_group > header.size () ? per_group - header.size () : 0);
+          size_t target =
+              text.size () +
+              (per_group > header.size () ? per_group - header.size () : 0);
           for (int k = 0; text.size () < target || k == 0; k++)
-            text += "Key" + std::to_string (k) + "=value " + std::to_string (k) + "\n";
+            text += "Key" + std::to_string (k) + "=value " +
+                    std::to_string (k) + "\n";
         }
     }
   return text;
@@ -412,48 +429,52 @@ register_scale ()
   };
   static std::vector<Input> inputs;
   for (size_t kib : { 1, 100, 10 * 1024 })
-    inputs.push_back ({ "size:" + std::to_string (kib) + "KiB",
-                        sized_file (kib * 1024, std::max<size_t> (3, kib * 1024 / 400)) });
+    inputs.push_back (
+        { "size:" + std::to_string (kib) + "KiB",
+          sized_file (kib * 1024, std::max<size_t> (3, kib * 1024 / 400)) });
   for (size_t groups : { 10, 1000, 100000 })
-    inputs.push_back ({ "groups:" + std::to_string (groups), sized_file (0, groups) });
+    inputs.push_back (
+        { "groups:" + std::to_string (groups), sized_file (0, groups) });
 
   for (const Input &in : inputs)
     {
-      benchmark::RegisterBenchmark (("scale/construct/" + in.label).c_str (),
-                                    [&in] (benchmark::State &state) {
-                                      for (auto _ : state)
-                                        g_corvel_entry_unref (g_corvel_entry_new_from_bytes (
-                                            in.text.data (), in.text.size ()));
-                                      state.SetBytesProcessed (state.iterations () * in.text.size ());
-                                    })
+      benchmark::RegisterBenchmark (
+          ("scale/construct/" + in.label).c_str (),
+          [&in] (benchmark::State &state) {
+            for (auto _ : state)
+              g_corvel_entry_unref (g_corvel_entry_new_from_bytes (
+                  in.text.data (), in.text.size ()));
+            state.SetBytesProcessed (state.iterations () * in.text.size ());
+          })
           ->Unit (benchmark::kMicrosecond);
-      benchmark::RegisterBenchmark (("scale/construct-raw/" + in.label).c_str (),
-                                    [&in] (benchmark::State &state) {
-                                      for (auto _ : state)
-                                        {
-                                          GKeyFile *k = g_key_file_new ();
-                                          g_key_file_load_from_data (k, in.text.data (),
-                                                                     in.text.size (),
-                                                                     G_KEY_FILE_NONE, NULL);
-                                          g_key_file_unref (k);
-                                        }
-                                      state.SetBytesProcessed (state.iterations () * in.text.size ());
-                                    })
+      benchmark::RegisterBenchmark (
+          ("scale/construct-raw/" + in.label).c_str (),
+          [&in] (benchmark::State &state) {
+            for (auto _ : state)
+              {
+                GKeyFile *k = g_key_file_new ();
+                g_key_file_load_from_data (k, in.text.data (), in.text.size (),
+                                           G_KEY_FILE_NONE, NULL);
+                g_key_file_unref (k);
+              }
+            state.SetBytesProcessed (state.iterations () * in.text.size ());
+          })
           ->Unit (benchmark::kMicrosecond);
-      benchmark::RegisterBenchmark (("scale/query/" + in.label).c_str (),
-                                    [&in] (benchmark::State &state) {
-                                      GCorvelEntry *e = g_corvel_entry_new_from_bytes (
-                                          in.text.data (), in.text.size ());
-                                      for (auto _ : state)
-                                        {
-                                          g_free (g_corvel_entry_get_exec (e));
-                                          g_strfreev (g_corvel_entry_get_categories (e, NULL));
-                                          benchmark::DoNotOptimize (g_corvel_entry_get_terminal (e));
-                                          g_free (g_corvel_entry_get_locale_string (e, DE, "Name"));
-                                          g_free (g_corvel_entry_get_sandboxing (e));
-                                        }
-                                      g_corvel_entry_unref (e);
-                                    });
+      benchmark::RegisterBenchmark (
+          ("scale/query/" + in.label).c_str (),
+          [&in] (benchmark::State &state) {
+            GCorvelEntry *e = g_corvel_entry_new_from_bytes (in.text.data (),
+                                                             in.text.size ());
+            for (auto _ : state)
+              {
+                g_free (g_corvel_entry_get_exec (e));
+                g_strfreev (g_corvel_entry_get_categories (e, NULL));
+                benchmark::DoNotOptimize (g_corvel_entry_get_terminal (e));
+                g_free (g_corvel_entry_get_locale_string (e, DE, "Name"));
+                g_free (g_corvel_entry_get_sandboxing (e));
+              }
+            g_corvel_entry_unref (e);
+          });
     }
 }
 
@@ -484,31 +505,34 @@ register_threads ()
   };
   std::vector<benchmark::internal::Benchmark *> separate;
   for (const Scan &sc : scans)
-    separate.push_back (benchmark::RegisterBenchmark (sc.name, [&sc] (benchmark::State &state) {
-      for (auto _ : state)
-        scan (sc.who, sc.buffers);
-      state.SetItemsProcessed (state.iterations () * files.size ());
-    }));
+    separate.push_back (
+        benchmark::RegisterBenchmark (sc.name, [&sc] (benchmark::State &state) {
+          for (auto _ : state)
+            scan (sc.who, sc.buffers);
+          state.SetItemsProcessed (state.iterations () * files.size ());
+        }));
   // Queries alone, then with the caller's ref and unref around them: the
   // second shares one atomic count between every thread.
-  auto *queries = benchmark::RegisterBenchmark ("threads/shared-entry-queries", [] (benchmark::State &state) {
-    for (auto _ : state)
-      {
-        g_free (g_corvel_entry_get_exec (shared_entry));
-        g_free (g_corvel_entry_get_sandboxing (shared_entry));
-      }
-    state.SetItemsProcessed (state.iterations ());
-  });
-  auto *shared = benchmark::RegisterBenchmark ("threads/shared-entry-ref", [] (benchmark::State &state) {
-    for (auto _ : state)
-      {
-        GCorvelEntry *e = g_corvel_entry_ref (shared_entry);
-        g_free (g_corvel_entry_get_exec (e));
-        g_free (g_corvel_entry_get_sandboxing (e));
-        g_corvel_entry_unref (e);
-      }
-    state.SetItemsProcessed (state.iterations ());
-  });
+  auto *queries = benchmark::RegisterBenchmark (
+      "threads/shared-entry-queries", [] (benchmark::State &state) {
+        for (auto _ : state)
+          {
+            g_free (g_corvel_entry_get_exec (shared_entry));
+            g_free (g_corvel_entry_get_sandboxing (shared_entry));
+          }
+        state.SetItemsProcessed (state.iterations ());
+      });
+  auto *shared = benchmark::RegisterBenchmark (
+      "threads/shared-entry-ref", [] (benchmark::State &state) {
+        for (auto _ : state)
+          {
+            GCorvelEntry *e = g_corvel_entry_ref (shared_entry);
+            g_free (g_corvel_entry_get_exec (e));
+            g_free (g_corvel_entry_get_sandboxing (e));
+            g_corvel_entry_unref (e);
+          }
+        state.SetItemsProcessed (state.iterations ());
+      });
   for (int n : counts)
     {
       for (benchmark::internal::Benchmark *b : separate)
@@ -636,19 +660,24 @@ print_table (const Collector &c, const Memory &lib_mem, const Memory &raw_mem,
   for (const char *mode : { "path", "buffer" })
     {
       std::string base = std::string ("scan/") + mode + "/";
-      double lib = get (base + "library") / nfiles, raw = get (base + "raw") / nfiles,
+      double lib = get (base + "library") / nfiles,
+             raw = get (base + "raw") / nfiles,
              gio = get (base + "gio") / nfiles;
-      rows.push_back ({ std::string ("scan from ") + mode + ", per file", lib / 1000, "us",
-                        lib / raw, "raw GKeyFile", "time only; see callgrind", true });
-      rows.push_back ({ std::string ("scan from ") + mode + ", per file", lib / 1000, "us",
-                        lib / gio, "GDesktopAppInfo", "<= 0.60", lib / gio <= 0.60 });
+      rows.push_back ({ std::string ("scan from ") + mode + ", per file",
+                        lib / 1000, "us", lib / raw, "raw GKeyFile",
+                        "time only; see callgrind", true });
+      rows.push_back ({ std::string ("scan from ") + mode + ", per file",
+                        lib / 1000, "us", lib / gio, "GDesktopAppInfo",
+                        "<= 0.60", lib / gio <= 0.60 });
     }
-  for (const char *family : { "text", "list", "bool", "translated", "app-cached", "app-absent" })
+  for (const char *family :
+       { "text", "list", "bool", "translated", "app-cached", "app-absent" })
     {
       std::string base = std::string ("query/") + family + "/";
       double lib = get (base + "library"), raw = get (base + "raw");
       rows.push_back ({ std::string ("query ") + family, lib, "ns", lib / raw,
-                        "the GKeyFile call it wraps", "<= 1.05", lib / raw <= 1.05 });
+                        "the GKeyFile call it wraps", "<= 1.05",
+                        lib / raw <= 1.05 });
     }
   // Construction per byte should not grow with size; queries should not
   // grow with the number of groups.
@@ -656,20 +685,25 @@ print_table (const Collector &c, const Memory &lib_mem, const Memory &raw_mem,
          big = get ("scale/construct/size:10240KiB") / (10240.0 * 1024);
   double big_raw = get ("scale/construct-raw/size:10240KiB") / (10240.0 * 1024),
          mid = get ("scale/construct/size:100KiB") / (100.0 * 1024);
-  rows.push_back ({ "construct 100 KiB, per byte", mid, "ns", mid / small, "1 KiB, per byte",
-                    "~1 (linear)", mid / small < 1.5 });
-  rows.push_back ({ "construct 10 MiB, per byte", big, "ns", big / small, "1 KiB, per byte",
-                    "~1 (linear)", big / small < 1.5 });
+  rows.push_back ({ "construct 100 KiB, per byte", mid, "ns", mid / small,
+                    "1 KiB, per byte", "~1 (linear)", mid / small < 1.5 });
+  rows.push_back ({ "construct 10 MiB, per byte", big, "ns", big / small,
+                    "1 KiB, per byte", "~1 (linear)", big / small < 1.5 });
   rows.push_back ({ "construct 10 MiB, per byte", big, "ns", big / big_raw,
-                    "raw GKeyFile, 10 MiB", "~1 (GLib's cost)", big / big_raw < 1.05 });
-  double g_raw = get ("scale/construct-raw/groups:100000"), g_lib = get ("scale/construct/groups:100000");
-  rows.push_back ({ "construct 100,000 groups", g_lib / 1000, "us", g_lib / g_raw,
-                    "raw GKeyFile", "~1 (GLib's cost)", g_lib / g_raw < 1.05 });
-  double q10 = get ("scale/query/groups:10"), q100k = get ("scale/query/groups:100000");
-  rows.push_back ({ "5 queries, 100,000 groups", q100k, "ns", q100k / q10, "10 groups",
-                    "~1 (flat)", q100k / q10 < 1.5 });
-  for (const char *kind : { "separate-entries", "separate-raw", "separate-buffers",
-                            "shared-entry-queries", "shared-entry-ref" })
+                    "raw GKeyFile, 10 MiB", "~1 (GLib's cost)",
+                    big / big_raw < 1.05 });
+  double g_raw = get ("scale/construct-raw/groups:100000"),
+         g_lib = get ("scale/construct/groups:100000");
+  rows.push_back ({ "construct 100,000 groups", g_lib / 1000, "us",
+                    g_lib / g_raw, "raw GKeyFile", "~1 (GLib's cost)",
+                    g_lib / g_raw < 1.05 });
+  double q10 = get ("scale/query/groups:10"),
+         q100k = get ("scale/query/groups:100000");
+  rows.push_back ({ "5 queries, 100,000 groups", q100k, "ns", q100k / q10,
+                    "10 groups", "~1 (flat)", q100k / q10 < 1.5 });
+  for (const char *kind :
+       { "separate-entries", "separate-raw", "separate-buffers",
+         "shared-entry-queries", "shared-entry-ref" })
     {
       double one = 0;
       int max_threads = 0;
@@ -688,29 +722,34 @@ print_table (const Collector &c, const Memory &lib_mem, const Memory &raw_mem,
             max_threads = n, last = per_thread;
         }
       if (one > 0)
-        rows.push_back ({ std::string ("per-thread throughput, ") + kind + ", "
-                              + std::to_string (max_threads) + " threads",
-                          last, "items/s", last / one, "1 thread",
-                          std::string (kind) == "separate-entries" ? ">= 0.90" : "report",
-                          std::string (kind) != "separate-entries" || last / one >= 0.90 });
+        rows.push_back (
+            { std::string ("per-thread throughput, ") + kind + ", " +
+                  std::to_string (max_threads) + " threads",
+              last, "items/s", last / one, "1 thread",
+              std::string (kind) == "separate-entries" ? ">= 0.90" : "report",
+              std::string (kind) != "separate-entries" || last / one >= 0.90 });
       if (one > 0 && std::string (kind) == "separate-raw")
         rows.back ().what += " (raw GKeyFile)";
     }
   double lib_kib = lib_mem.heap / 1024.0, raw_kib = raw_mem.heap / 1024.0;
   double per_entry = (double) (lib_mem.heap - raw_mem.heap) / n_paths;
-  rows.push_back ({ "heap holding " + std::to_string (n_paths) + " entries", lib_kib, "KiB",
-                    lib_kib / raw_kib, "raw GKeyFile", "<= 1.01", lib_kib / raw_kib <= 1.01 });
+  rows.push_back ({ "heap holding " + std::to_string (n_paths) + " entries",
+                    lib_kib, "KiB", lib_kib / raw_kib, "raw GKeyFile",
+                    "<= 1.01", lib_kib / raw_kib <= 1.01 });
 
-  printf ("\n%-62s %12s %-8s %8s  %-28s %-24s %s\n", "measure", "library", "", "ratio",
-          "against", "target", "");
+  printf ("\n%-62s %12s %-8s %8s  %-28s %-24s %s\n", "measure", "library", "",
+          "ratio", "against", "target", "");
   for (const Row &r : rows)
-    printf ("%-62s %12.3f %-8s %8.3f  %-28s %-24s %s\n", r.what.c_str (), r.figure,
-            r.unit.c_str (), r.ratio, r.against.c_str (), r.target.c_str (),
-            g_str_has_prefix (r.target.c_str (), "report")
-                    || g_str_has_prefix (r.target.c_str (), "time only")
+    printf ("%-62s %12.3f %-8s %8.3f  %-28s %-24s %s\n", r.what.c_str (),
+            r.figure, r.unit.c_str (), r.ratio, r.against.c_str (),
+            r.target.c_str (),
+            g_str_has_prefix (r.target.c_str (), "report") ||
+                    g_str_has_prefix (r.target.c_str (), "time only")
                 ? ""
-                : r.met ? "met" : "MISSED");
-  printf ("memory: library holds %.0f KiB of heap (RSS +%ld KiB), raw GKeyFile %.0f KiB "
+            : r.met ? "met"
+                    : "MISSED");
+  printf ("memory: library holds %.0f KiB of heap (RSS +%ld KiB), raw GKeyFile "
+          "%.0f KiB "
           "(RSS +%ld KiB): %.1f bytes more per entry\n",
           lib_kib, lib_mem.rss, raw_kib, raw_mem.rss, per_entry);
 
@@ -722,13 +761,15 @@ print_table (const Collector &c, const Memory &lib_mem, const Memory &raw_mem,
   fprintf (out, "{\n  \"files\": %zu,\n  \"rows\": [\n", files.size ());
   for (size_t i = 0; i < rows.size (); i++)
     fprintf (out,
-             "    {\"measure\": \"%s\", \"library\": %.6g, \"unit\": \"%s\", \"ratio\": %.6g, "
+             "    {\"measure\": \"%s\", \"library\": %.6g, \"unit\": \"%s\", "
+             "\"ratio\": %.6g, "
              "\"against\": \"%s\", \"target\": \"%s\", \"met\": %s}%s\n",
-             rows[i].what.c_str (), rows[i].figure, rows[i].unit.c_str (), rows[i].ratio,
-             rows[i].against.c_str (), rows[i].target.c_str (), rows[i].met ? "true" : "false",
-             i + 1 < rows.size () ? "," : "");
-  fprintf (out, "  ],\n  \"memory\": {\"library_heap\": %ld, \"raw_heap\": %ld, "
-                "\"library_rss_kib\": %ld, \"raw_rss_kib\": %ld}\n}\n",
+             rows[i].what.c_str (), rows[i].figure, rows[i].unit.c_str (),
+             rows[i].ratio, rows[i].against.c_str (), rows[i].target.c_str (),
+             rows[i].met ? "true" : "false", i + 1 < rows.size () ? "," : "");
+  fprintf (out,
+           "  ],\n  \"memory\": {\"library_heap\": %ld, \"raw_heap\": %ld, "
+           "\"library_rss_kib\": %ld, \"raw_rss_kib\": %ld}\n}\n",
            lib_mem.heap, raw_mem.heap, lib_mem.rss, raw_mem.rss);
   fclose (out);
 }
@@ -783,15 +824,19 @@ main (int argc, char **argv)
     if (g_str_has_prefix (argv[i], "--callgrind-query="))
       {
         // FAMILY/WHO, e.g. text/library
-        g_auto (GStrv) parts = g_strsplit (argv[i] + strlen ("--callgrind-query="), "/", 2);
+        g_auto (GStrv) parts =
+            g_strsplit (argv[i] + strlen ("--callgrind-query="), "/", 2);
         for (const Query &q : queries)
           if (parts[0] && parts[1] && strcmp (q.family, parts[0]) == 0)
             {
               const std::string &text = q.with_app ? typical : plain_text;
               bool library = strcmp (parts[1], "library") == 0;
-              GCorvelEntry *e = library ? g_corvel_entry_new_from_bytes (text.data (), text.size ()) : NULL;
+              GCorvelEntry *e = library ? g_corvel_entry_new_from_bytes (
+                                              text.data (), text.size ())
+                                        : NULL;
               GKeyFile *k = g_key_file_new ();
-              g_key_file_load_from_data (k, text.data (), text.size (), G_KEY_FILE_NONE, NULL);
+              g_key_file_load_from_data (k, text.data (), text.size (),
+                                         G_KEY_FILE_NONE, NULL);
               library ? q.library (e) : q.raw (k); // warm-up, not counted
               measured_queries (&q, e, k);
               g_corvel_entry_unref (e);
@@ -805,9 +850,10 @@ main (int argc, char **argv)
   Memory lib_mem = measure_holding (true, all_paths);
   Memory raw_mem = measure_holding (false, all_paths);
 
-  shared_entry = g_corvel_entry_new_from_bytes ("[Desktop Entry]\nExec=x\n[X-Application]\n"
-                                                "Sandboxing=strict\n",
-                                                (gsize) -1);
+  shared_entry = g_corvel_entry_new_from_bytes (
+      "[Desktop Entry]\nExec=x\n[X-Application]\n"
+      "Sandboxing=strict\n",
+      (gsize) -1);
   register_scans ();
   register_queries ();
   register_scale ();

@@ -28,11 +28,13 @@
 #include <glib.h>
 
 #if defined(TOLVANE_GLIB_COMPILATION)
-#define TOLVANE_EXPORT __attribute__((visibility("default")))
+#define TOLVANE_EXPORT __attribute__ ((visibility ("default")))
 #else
 #define TOLVANE_EXPORT
 #endif
 
+/* Declarations stay aligned in columns, as in GLib's own headers. */
+/* clang-format off */
 G_BEGIN_DECLS
 
 typedef struct _GCorvelEntry GCorvelEntry;
@@ -167,6 +169,7 @@ TOLVANE_EXPORT bool    g_corvel_entry_app_bool_value            (GCorvelEntry *e
 TOLVANE_EXPORT gchar  *g_corvel_entry_get_application_id        (GCorvelEntry *entry) G_GNUC_MALLOC;
 
 G_END_DECLS
+/* clang-format on */
 
 G_DEFINE_AUTOPTR_CLEANUP_FUNC (GCorvelEntry, g_corvel_entry_unref)
 

@@ -10,8 +10,7 @@
 namespace
 {
 /* In order of preference. */
-const gchar *const app_groups[] = { "X-Application", "X-Tarnhold",
-                                    "Tarnhold" };
+const gchar *const app_groups[] = { "X-Application", "X-Tarnhold", "Tarnhold" };
 
 /* Looks for the application group and keeps the first one found. Out of
  * line, so that the cached path below stays a load and a test. */
@@ -66,10 +65,10 @@ g_corvel_entry_app_bool_value (GCorvelEntry *entry, const gchar *key)
                                     key);
 }
 
-#define APP_TEXT_ACCESSOR(name, key)                                     \
-  gchar *name (GCorvelEntry *entry)                                      \
-  {                                                                      \
-    return g_corvel_entry_app_str_value (entry, key);                    \
+#define APP_TEXT_ACCESSOR(name, key)                                           \
+  gchar *name (GCorvelEntry *entry)                                            \
+  {                                                                            \
+    return g_corvel_entry_app_str_value (entry, key);                          \
   }
 
 APP_TEXT_ACCESSOR (g_corvel_entry_get_app_name, "ApplicationName")

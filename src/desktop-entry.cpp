@@ -9,20 +9,20 @@
 
 #define DESKTOP_ENTRY "Desktop Entry"
 
-#define TEXT_ACCESSOR(name, key)                                         \
-  gchar *name (GCorvelEntry *entry)                                      \
-  {                                                                      \
-    return g_corvel_entry_value (entry, DESKTOP_ENTRY, key);             \
+#define TEXT_ACCESSOR(name, key)                                               \
+  gchar *name (GCorvelEntry *entry)                                            \
+  {                                                                            \
+    return g_corvel_entry_value (entry, DESKTOP_ENTRY, key);                   \
   }
-#define LIST_ACCESSOR(name, key)                                         \
-  gchar **name (GCorvelEntry *entry, gsize *length)                      \
-  {                                                                      \
-    return g_corvel_entry_strv_value (entry, DESKTOP_ENTRY, key, length); \
+#define LIST_ACCESSOR(name, key)                                               \
+  gchar **name (GCorvelEntry *entry, gsize *length)                            \
+  {                                                                            \
+    return g_corvel_entry_strv_value (entry, DESKTOP_ENTRY, key, length);      \
   }
-#define BOOL_ACCESSOR(name, key)                                         \
-  bool name (GCorvelEntry *entry)                                        \
-  {                                                                      \
-    return g_corvel_entry_bool_value (entry, DESKTOP_ENTRY, key);        \
+#define BOOL_ACCESSOR(name, key)                                               \
+  bool name (GCorvelEntry *entry)                                              \
+  {                                                                            \
+    return g_corvel_entry_bool_value (entry, DESKTOP_ENTRY, key);              \
   }
 
 TEXT_ACCESSOR (g_corvel_entry_get_app_type, "Type")

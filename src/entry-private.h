@@ -23,18 +23,18 @@ struct _GCorvelEntry
 
 /* g_return_val_if_fail() names the function through G_STRFUNC, which in C++
  * is the whole signature; callers expect the plain exported name. */
-#define tolvane_return_val_if_fail(expr, val)                     \
-  G_STMT_START                                                    \
-  {                                                               \
-    if (G_LIKELY (expr))                                          \
-      {                                                           \
-      }                                                           \
-    else                                                          \
-      {                                                           \
-        g_return_if_fail_warning (NULL, __func__, #expr);         \
-        return (val);                                             \
-      }                                                           \
-  }                                                               \
+#define tolvane_return_val_if_fail(expr, val)                                  \
+  G_STMT_START                                                                 \
+  {                                                                            \
+    if (G_LIKELY (expr))                                                       \
+      {                                                                        \
+      }                                                                        \
+    else                                                                       \
+      {                                                                        \
+        g_return_if_fail_warning (NULL, __func__, #expr);                      \
+        return (val);                                                          \
+      }                                                                        \
+  }                                                                            \
   G_STMT_END
 
 #endif /* TOLVANE_ENTRY_PRIVATE_H */

@@ -77,8 +77,7 @@ g_corvel_entry_unref (GCorvelEntry *entry)
  * application group comes back empty. */
 
 gchar *
-g_corvel_entry_value (GCorvelEntry *entry, const gchar *group,
-                      const gchar *key)
+g_corvel_entry_value (GCorvelEntry *entry, const gchar *group, const gchar *key)
 {
   tolvane_return_val_if_fail (entry != NULL, NULL);
 
@@ -100,8 +99,7 @@ g_corvel_entry_strv_value (GCorvelEntry *entry, const gchar *group,
         *length = 0;
       return NULL;
     }
-  return g_key_file_get_string_list (entry->key_file, group, key, length,
-                                     NULL);
+  return g_key_file_get_string_list (entry->key_file, group, key, length, NULL);
 }
 
 bool
@@ -121,8 +119,7 @@ g_corvel_entry_get_locale_string (GCorvelEntry *entry, const gchar *group,
 {
   tolvane_return_val_if_fail (entry != NULL, NULL);
 
-  return g_key_file_get_locale_string (entry->key_file, group, key, NULL,
-                                       NULL);
+  return g_key_file_get_locale_string (entry->key_file, group, key, NULL, NULL);
 }
 
 bool

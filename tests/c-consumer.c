@@ -24,7 +24,8 @@ check (void)
     return 2;
   if (sizeof terminal != 1 || terminal != 1)
     return 3;
-  return g_corvel_entry_ref (entry) == entry ? (g_corvel_entry_unref (entry), 0) : 4;
+  return g_corvel_entry_ref (entry) == entry ? (g_corvel_entry_unref (entry), 0)
+                                             : 4;
 }
 
 int

@@ -13,12 +13,12 @@ main ()
   static const char text[] = "[Desktop Entry]\nExec=editor %U\n"
                              "[X-Tarnhold]\nOrganizationName=org\n"
                              "ApplicationName=editor\n";
-  g_autoptr (GCorvelEntry) entry
-      = g_corvel_entry_new_from_bytes (text, sizeof text - 1);
+  g_autoptr (GCorvelEntry) entry =
+      g_corvel_entry_new_from_bytes (text, sizeof text - 1);
   g_autofree gchar *exec = g_corvel_entry_get_exec (entry);
   g_autofree gchar *id = g_corvel_entry_get_application_id (entry);
-  return exec && id && std::strcmp (exec, "editor %U") == 0
-                 && std::strcmp (id, "org.editor") == 0
+  return exec && id && std::strcmp (exec, "editor %U") == 0 &&
+                 std::strcmp (id, "org.editor") == 0
              ? 0
              : 1;
 }

@@ -21,12 +21,11 @@ record_log (GLogLevelFlags level, const GLogField *fields, gsize n_fields,
   LogRecord record{ std::nullopt, level, "" };
   for (gsize i = 0; i < n_fields; i++)
     {
-      std::string value = fields[i].length < 0
-                              ? std::string (static_cast<const char *> (
-                                  fields[i].value))
-                              : std::string (static_cast<const char *> (
-                                                 fields[i].value),
-                                             fields[i].length);
+      std::string value =
+          fields[i].length < 0
+              ? std::string (static_cast<const char *> (fields[i].value))
+              : std::string (static_cast<const char *> (fields[i].value),
+                             fields[i].length);
       if (g_strcmp0 (fields[i].key, "MESSAGE") == 0)
         record.message = value;
       else if (g_strcmp0 (fields[i].key, "GLIB_DOMAIN") == 0)

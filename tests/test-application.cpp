@@ -38,8 +38,8 @@ TEST_F (Application, GroupsAreTriedInOrderWithoutFallback)
       "second", std::nullopt },
     { "[Tarnhold]\nApplicationName=third\nSandboxing=lower\n", "third",
       "lower" },
-    { "[Desktop Entry]\nApplicationName=none\nSandboxing=lower\n",
-      std::nullopt, std::nullopt },
+    { "[Desktop Entry]\nApplicationName=none\nSandboxing=lower\n", std::nullopt,
+      std::nullopt },
   };
   for (const Case &c : cases)
     {
@@ -56,8 +56,8 @@ TEST_F (Application, EveryAccessorReadsTheApplicationGroup)
   for (const char *group : { "X-Application", "X-Tarnhold", "Tarnhold" })
     {
       SCOPED_TRACE (group);
-      EntryPtr entry = entry_from (std::string ("[Desktop Entry]\nName=x\n[")
-                                   + group + "]\n" + kAllKeys);
+      EntryPtr entry = entry_from (std::string ("[Desktop Entry]\nName=x\n[") +
+                                   group + "]\n" + kAllKeys);
       GCorvelEntry *e = entry.get ();
       EXPECT_EQ (take (g_corvel_entry_get_app_name (e)), "editor");
       EXPECT_EQ (take (g_corvel_entry_get_app_orgname (e)), "org.example");
@@ -78,8 +78,7 @@ TEST_F (Application, EveryAccessorReadsTheApplicationGroup)
       memcpy (&byte, &enabled, 1);
       EXPECT_EQ (byte, 1);
       EXPECT_FALSE (g_corvel_entry_app_bool_value (e, "Sandboxing"));
-      EXPECT_EQ (take (g_corvel_entry_app_str_value (e, "Name")),
-                 std::nullopt);
+      EXPECT_EQ (take (g_corvel_entry_app_str_value (e, "Name")), std::nullopt);
     }
 }
 
@@ -147,26 +146,30 @@ TEST_F (Application, IdJoinsOrganisationAndName)
 
 TEST_F (Application, NullEntryIsReportedByResolverThenQuery)
 {
-  const std::string resolver
-      = assertion ("g_corvel_entry_app_group", "entry != NULL");
+  const std::string resolver =
+      assertion ("g_corvel_entry_app_group", "entry != NULL");
   const std::string value = assertion ("g_corvel_entry_value", "entry != NULL");
-  const std::string strv
-      = assertion ("g_corvel_entry_strv_value", "entry != NULL");
-  const std::string boolean
-      = assertion ("g_corvel_entry_bool_value", "entry != NULL");
+  const std::string strv =
+      assertion ("g_corvel_entry_strv_value", "entry != NULL");
+  const std::string boolean =
+      assertion ("g_corvel_entry_bool_value", "entry != NULL");
   struct Case
   {
     const char *name;
     std::function<bool ()> call;
     std::vector<std::string> messages;
   } cases[] = {
-    { "get_app_name", [] { return !g_corvel_entry_get_app_name (NULL); },
+    { "get_app_name",
+      [] { return !g_corvel_entry_get_app_name (NULL); },
       { resolver, value } },
-    { "get_app_orgname", [] { return !g_corvel_entry_get_app_orgname (NULL); },
+    { "get_app_orgname",
+      [] { return !g_corvel_entry_get_app_orgname (NULL); },
       { resolver, value } },
-    { "get_sandboxing", [] { return !g_corvel_entry_get_sandboxing (NULL); },
+    { "get_sandboxing",
+      [] { return !g_corvel_entry_get_sandboxing (NULL); },
       { resolver, value } },
-    { "get_exec_dbus", [] { return !g_corvel_entry_get_exec_dbus (NULL); },
+    { "get_exec_dbus",
+      [] { return !g_corvel_entry_get_exec_dbus (NULL); },
       { resolver, value } },
     { "get_data_directory",
       [] { return !g_corvel_entry_get_data_directory (NULL); },
@@ -217,8 +220,8 @@ TEST (ApplicationThreads, FirstQueriesRaceToTheSameGroup)
         threads.emplace_back ([&] {
           while (!go)
             std::this_thread::yield ();
-          g_autofree gchar *id
-              = g_corvel_entry_get_application_id (entry.get ());
+          g_autofree gchar *id =
+              g_corvel_entry_get_application_id (entry.get ());
           if (g_strcmp0 (id, "org.example.editor") != 0)
             wrong++;
         });

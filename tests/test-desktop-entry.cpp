@@ -20,9 +20,18 @@ struct Accessor
   const char *query; // the generic query that reports a NULL entry
 };
 
-#define TEXT(fn, key) { #fn, key, TextFn (fn), "g_corvel_entry_value" }
-#define LIST(fn, key) { #fn, key, ListFn (fn), "g_corvel_entry_strv_value" }
-#define BOOL(fn, key) { #fn, key, BoolFn (fn), "g_corvel_entry_bool_value" }
+#define TEXT(fn, key)                                                          \
+  {                                                                            \
+#fn, key, TextFn(fn), "g_corvel_entry_value"                               \
+  }
+#define LIST(fn, key)                                                          \
+  {                                                                            \
+#fn, key, ListFn(fn), "g_corvel_entry_strv_value"                          \
+  }
+#define BOOL(fn, key)                                                          \
+  {                                                                            \
+#fn, key, BoolFn(fn), "g_corvel_entry_bool_value"                          \
+  }
 
 const Accessor kAccessors[] = {
   TEXT (g_corvel_entry_get_app_type, "Type"),
@@ -162,8 +171,8 @@ TEST_F (DesktopEntry, BooleansReadAsFalseAreFalse)
 
 TEST_F (DesktopEntry, SingleInstanceKeepsItsStoredSpelling)
 {
-  EntryPtr entry
-      = entry_from ("[Desktop Entry]\nX-Orvo-Single-Instance=true\n");
+  EntryPtr entry =
+      entry_from ("[Desktop Entry]\nX-Orvo-Single-Instance=true\n");
   EXPECT_EQ (take (g_corvel_entry_get_x_orvo_single_instance (entry.get ())),
              std::nullopt);
 }
@@ -184,15 +193,15 @@ TEST_F (DesktopEntry, SupportMimeParentsDefaultsToTrue)
   for (const Case &c : cases)
     {
       SCOPED_TRACE (c.text);
-      EXPECT_EQ (g_corvel_entry_get_support_mime_parents (
-                     entry_from (c.text).get ()),
-                 c.want);
+      EXPECT_EQ (
+          g_corvel_entry_get_support_mime_parents (entry_from (c.text).get ()),
+          c.want);
     }
 
   EXPECT_FALSE (g_corvel_entry_get_support_mime_parents (NULL));
-  expect_one_log (G_LOG_LEVEL_CRITICAL,
-                  assertion ("g_corvel_entry_get_support_mime_parents",
-                             "entry != NULL"));
+  expect_one_log (
+      G_LOG_LEVEL_CRITICAL,
+      assertion ("g_corvel_entry_get_support_mime_parents", "entry != NULL"));
 }
 
 } // namespace

@@ -35,8 +35,8 @@ class Lifecycle : public LogTest
 TEST_F (Lifecycle, KeyfileEntriesShareTheCallersKeyFile)
 {
   GKeyFile *kf = g_key_file_new ();
-  ASSERT_TRUE (g_key_file_load_from_data (kf, "[A]\nK=v\n", -1,
-                                          G_KEY_FILE_NONE, NULL));
+  ASSERT_TRUE (
+      g_key_file_load_from_data (kf, "[A]\nK=v\n", -1, G_KEY_FILE_NONE, NULL));
   EntryPtr first (g_corvel_entry_new_from_keyfile (kf));
   EntryPtr second (g_corvel_entry_new_from_keyfile (kf));
   ASSERT_NE (first, nullptr);
@@ -74,8 +74,8 @@ TEST_F (Lifecycle, MissingPathGivesOneWarning)
   const char *path = "/nonexistent/tolvane/app.desktop";
   EXPECT_EQ (g_corvel_entry_new_from_filename (path), nullptr);
   expect_one_log (G_LOG_LEVEL_WARNING,
-                  std::string ("Could not load desktop entry from \"") + path
-                      + "\": " + g_strerror (ENOENT));
+                  std::string ("Could not load desktop entry from \"") + path +
+                      "\": " + g_strerror (ENOENT));
 }
 
 TEST_F (Lifecycle, BufferLengthIsExactOrAllOnes)
@@ -106,8 +106,8 @@ TEST_F (Lifecycle, UnparsableBufferGivesOneWarningWithGLibsReason)
 
   EXPECT_EQ (g_corvel_entry_new_from_bytes (text, strlen (text)), nullptr);
   expect_one_log (G_LOG_LEVEL_WARNING,
-                  std::string ("Could not load desktop entry from data: ")
-                      + error->message);
+                  std::string ("Could not load desktop entry from data: ") +
+                      error->message);
 }
 
 TEST_F (Lifecycle, ExtraReferencesKeepTheEntryAlive)
@@ -177,8 +177,8 @@ TEST_F (Lifecycle, NullArgumentsAreReportedByName)
 TEST (Threads, ConcurrentReferencesFreeTheEntryOnce)
 {
   constexpr int kThreads = 16;
-  GCorvelEntry *entry = g_corvel_entry_new_from_bytes (kSample.data (),
-                                                       kSample.size ());
+  GCorvelEntry *entry =
+      g_corvel_entry_new_from_bytes (kSample.data (), kSample.size ());
   ASSERT_NE (entry, nullptr);
   // Each thread owns one reference and drops it last; whichever thread
   // finishes last frees the entry.
@@ -246,9 +246,12 @@ TEST_F (Queries, BooleanValuesAreZeroOrOne)
     const char *group, *key;
     int want;
   } cases[] = {
-    { "Desktop Entry", "Flag", 1 },    { "Desktop Entry", "One", 1 },
-    { "Desktop Entry", "Off", 0 },     { "Desktop Entry", "Odd", 0 },
-    { "Desktop Entry", "Missing", 0 }, { "Missing", "Flag", 0 },
+    { "Desktop Entry", "Flag", 1 },
+    { "Desktop Entry", "One", 1 },
+    { "Desktop Entry", "Off", 0 },
+    { "Desktop Entry", "Odd", 0 },
+    { "Desktop Entry", "Missing", 0 },
+    { "Missing", "Flag", 0 },
     { NULL, "Flag", 0 },
   };
   for (const Case &c : cases)
@@ -340,8 +343,8 @@ TEST_F (Queries, TranslatedValueFollowsTheLanguageAtLoadTime)
                      translated.get (), "Desktop Entry", c.key)),
                  c.want);
       // The raw value stays untranslated.
-      EXPECT_EQ (take (g_corvel_entry_value (translated.get (),
-                                             "Desktop Entry", "Name")),
+      EXPECT_EQ (take (g_corvel_entry_value (translated.get (), "Desktop Entry",
+                                             "Name")),
                  "Editor");
     }
 }
@@ -368,8 +371,8 @@ TEST_F (Queries, RealFilesLoadAlikeFromPathAndBuffer)
                  "Desktop Entry");
       EXPECT_EQ (take (g_corvel_entry_value (from_path.get (), "Desktop Entry",
                                              "Exec")),
-                 take (g_corvel_entry_value (from_bytes.get (),
-                                             "Desktop Entry", "Exec")));
+                 take (g_corvel_entry_value (from_bytes.get (), "Desktop Entry",
+                                             "Exec")));
     }
 }
 } // namespace

@@ -59,8 +59,8 @@ many_groups (int n)
 {
   std::string text;
   for (int i = 0; i < n; i++)
-    text += "[Group " + std::to_string (i) + "]\nKey=" + std::to_string (i)
-            + "\n";
+    text +=
+        "[Group " + std::to_string (i) + "]\nKey=" + std::to_string (i) + "\n";
   return text;
 }
 
@@ -101,8 +101,8 @@ protected:
   std::string write (const char *name, const std::string &bytes)
   {
     g_autofree gchar *path = g_build_filename (dir, name, NULL);
-    EXPECT_TRUE (g_file_set_contents (path, bytes.data (), bytes.size (),
-                                      NULL));
+    EXPECT_TRUE (
+        g_file_set_contents (path, bytes.data (), bytes.size (), NULL));
     return path;
   }
   gchar *dir = nullptr;
@@ -126,10 +126,12 @@ TEST_F (Hostile, Buffers)
       } },
     { "byte order mark", "\xef\xbb\xbf[Desktop Entry]\nName=x\n", false, {} },
     { "keys before the first group", "Name=x\n[Desktop Entry]\n", false, {} },
-    { "binary garbage", bytes ("\x7f" "ELF\x02\x01\x01\x00\x00\x00\n=\x01\x02"),
-      false, {} },
-    { "control bytes without a newline", bytes ("\x00\x01\x02junk"),
-      true,
+    { "binary garbage",
+      bytes ("\x7f"
+             "ELF\x02\x01\x01\x00\x00\x00\n=\x01\x02"),
+      false,
+      {} },
+    { "control bytes without a newline", bytes ("\x00\x01\x02junk"), true,
       [] (GCorvelEntry *e) {
         EXPECT_EQ (take (g_corvel_entry_groups (e, NULL)), Strv{});
       } },
@@ -144,8 +146,7 @@ TEST_F (Hostile, Buffers)
       [] (GCorvelEntry *e) {
         EXPECT_EQ (take (g_corvel_entry_value (e, "Gr\xffoup", "Name")), "x");
       } },
-    { "embedded NUL", bytes ("[Desktop Entry]\nName=a\0b\nType=App\n"),
-      true,
+    { "embedded NUL", bytes ("[Desktop Entry]\nName=a\0b\nType=App\n"), true,
       [] (GCorvelEntry *e) {
         EXPECT_EQ (take (g_corvel_entry_get_name_unlocalized (e)), "a");
         EXPECT_EQ (take (g_corvel_entry_get_app_type (e)), "App");
@@ -192,8 +193,8 @@ TEST_F (Hostile, Buffers)
         {
           EXPECT_EQ (entry, nullptr);
           expect_one_log (G_LOG_LEVEL_WARNING,
-                          "Could not load desktop entry from data: "
-                              + glib_reason (c.bytes));
+                          "Could not load desktop entry from data: " +
+                              glib_reason (c.bytes));
         }
     }
 
@@ -222,8 +223,8 @@ TEST_F (Hostile, PathsThatDoNotLoad)
       ASSERT_NE (reason, "");
       EXPECT_EQ (g_corvel_entry_new_from_filename (c.path.c_str ()), nullptr);
       expect_one_log (G_LOG_LEVEL_WARNING,
-                      "Could not load desktop entry from \"" + c.path
-                          + "\": " + reason);
+                      "Could not load desktop entry from \"" + c.path +
+                          "\": " + reason);
     }
 }
 
@@ -232,8 +233,8 @@ TEST_F (Hostile, UnreadableFile)
   std::string path = write ("secret.desktop", "[Desktop Entry]\nName=x\n");
   ASSERT_EQ (g_chmod (path.c_str (), 0), 0);
   ASSERT_EQ (g_chmod (dir, 0755), 0);
-  const std::string want = "Could not load desktop entry from \"" + path
-                           + "\": " + g_strerror (EACCES);
+  const std::string want = "Could not load desktop entry from \"" + path +
+                           "\": " + g_strerror (EACCES);
   auto attempt = [&path, &want] {
     EntryPtr entry (g_corvel_entry_new_from_filename (path.c_str ()));
     std::vector<LogRecord> logs = take_logs ();
@@ -265,8 +266,8 @@ TEST_F (Hostile, FiftyMebibyteFile)
 {
   // About 50 MiB of groups with translated names, as a huge file would be.
   std::string group = "[Desktop Entry]\nName=n\nName[de]=n\nExec=e %U\n";
-  std::string text = repeat ("[G]\n" + std::string (80, 'k') + "=v\n",
-                             (50u << 20) / 88);
+  std::string text =
+      repeat ("[G]\n" + std::string (80, 'k') + "=v\n", (50u << 20) / 88);
   text += group;
   std::string path = write ("huge.desktop", text);
   EntryPtr entry (g_corvel_entry_new_from_filename (path.c_str ()));
@@ -281,8 +282,7 @@ TEST_F (Hostile, NullNamesReachGKeyFileUnchanged)
 {
   const char text[] = "[Desktop Entry]\nName=x\n[X-Application]\nK=v\n";
   g_autoptr (GKeyFile) kf = g_key_file_new ();
-  ASSERT_TRUE (
-      g_key_file_load_from_data (kf, text, -1, G_KEY_FILE_NONE, NULL));
+  ASSERT_TRUE (g_key_file_load_from_data (kf, text, -1, G_KEY_FILE_NONE, NULL));
   EntryPtr entry (g_corvel_entry_new_from_keyfile (kf));
   GCorvelEntry *e = entry.get ();
   const char *de = "Desktop Entry", *app = "X-Application";

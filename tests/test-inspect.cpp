@@ -27,8 +27,8 @@ inspect (std::vector<std::string> args)
   g_autofree gchar *out = NULL, *err = NULL;
   gint wait_status = 0;
   g_autoptr (GError) error = NULL;
-  EXPECT_TRUE (g_spawn_sync (NULL, argv.data (), NULL, G_SPAWN_SEARCH_PATH, NULL,
-                             NULL, &out, &err, &wait_status, &error))
+  EXPECT_TRUE (g_spawn_sync (NULL, argv.data (), NULL, G_SPAWN_SEARCH_PATH,
+                             NULL, NULL, &out, &err, &wait_status, &error))
       << (error ? error->message : "");
   return { WIFEXITED (wait_status) ? WEXITSTATUS (wait_status) : -1,
            out ? out : "", err ? err : "" };

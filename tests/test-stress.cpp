@@ -55,10 +55,11 @@ TEST (Stress, SharedEntriesAcrossSixteenThreads)
           g_autofree gchar *id = g_corvel_entry_get_application_id (e);
           gsize n = 0;
           g_auto (GStrv) categories = g_corvel_entry_get_categories (e, &n);
-          bool ok = g_strcmp0 (name, s.name) == 0 && g_strcmp0 (id, s.id) == 0
-                    && n == 2 && g_corvel_entry_get_terminal (e)
-                    && g_corvel_entry_get_support_mime_parents (e)
-                    && !g_corvel_entry_app_bool_value (e, "Missing");
+          bool ok = g_strcmp0 (name, s.name) == 0 &&
+                    g_strcmp0 (id, s.id) == 0 && n == 2 &&
+                    g_corvel_entry_get_terminal (e) &&
+                    g_corvel_entry_get_support_mime_parents (e) &&
+                    !g_corvel_entry_app_bool_value (e, "Missing");
           if (!ok)
             wrong++;
           g_corvel_entry_unref (e);

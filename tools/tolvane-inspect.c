@@ -128,8 +128,8 @@ add_bool (JsonBuilder *b, const char *member, bool value)
 static JsonNode *
 inspect (GCorvelEntry *entry, const char *source)
 {
-  static const char *const app_groups[]
-      = { "X-Application", "X-Tarnhold", "Tarnhold" };
+  static const char *const app_groups[] = { "X-Application", "X-Tarnhold",
+                                            "Tarnhold" };
   g_autoptr (JsonBuilder) b = json_builder_new ();
   const char *app_group = NULL;
 
@@ -264,10 +264,12 @@ main (int argc, char **argv)
   /* TOLVANE_EXAMPLE in the environment points an uninstalled build at the
    * example in the source tree. */
   const char *example = g_getenv ("TOLVANE_EXAMPLE");
-  const char *source = argc == 2 ? argv[1] : example ? example : TOLVANE_EXAMPLE;
-  g_autoptr (GCorvelEntry) entry = strcmp (source, "-") == 0
-                                       ? load_stdin ()
-                                       : g_corvel_entry_new_from_filename (source);
+  const char *source = argc == 2 ? argv[1]
+                       : example ? example
+                                 : TOLVANE_EXAMPLE;
+  g_autoptr (GCorvelEntry) entry =
+      strcmp (source, "-") == 0 ? load_stdin ()
+                                : g_corvel_entry_new_from_filename (source);
   if (entry == NULL)
     {
       fprintf (stderr, "tolvane-inspect: %s is not a readable desktop entry\n",

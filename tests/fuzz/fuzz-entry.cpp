@@ -42,8 +42,8 @@ locale_lookup_leaks (const char *group, const char *key)
 {
   GError *error = NULL;
   g_free (g_key_file_get_string (probe, group, key, &error));
-  bool invalid = g_error_matches (error, G_KEY_FILE_ERROR,
-                                  G_KEY_FILE_ERROR_INVALID_VALUE);
+  bool invalid =
+      g_error_matches (error, G_KEY_FILE_ERROR, G_KEY_FILE_ERROR_INVALID_VALUE);
   g_clear_error (&error);
   return invalid;
 }
@@ -129,7 +129,8 @@ LLVMFuzzerTestOneInput (const uint8_t *data, size_t size)
 
   // Names from the input's first line: "group=key", possibly invalid UTF-8.
   const void *newline = memchr (text, '\n', size);
-  gchar *line = g_strndup (text, newline ? (const char *) newline - text : size);
+  gchar *line =
+      g_strndup (text, newline ? (const char *) newline - text : size);
   gchar *eq = strchr (line, '=');
   if (eq != NULL)
     *eq = '\0';
