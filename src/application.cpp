@@ -5,19 +5,17 @@
  * accessors that read from it. */
 #include "tolvane-glib.h"
 
+#include "app-groups.h"
 #include "entry-private.h"
 
 namespace
 {
-/* In order of preference. */
-const gchar *const app_groups[] = { "X-Application", "X-Tarnhold", "Tarnhold" };
-
 /* Looks for the application group and keeps the first one found. Out of
  * line, so that the cached path below stays a load and a test. */
 G_GNUC_NO_INLINE const gchar *
 probe_app_group (GCorvelEntry *entry)
 {
-  for (const gchar *candidate : app_groups)
+  for (const gchar *candidate : tolvane_app_groups)
     if (g_corvel_entry_contains_group (entry, candidate))
       {
         /* Only a found group is stored: storing NULL again would write
