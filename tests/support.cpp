@@ -121,22 +121,6 @@ ScopedEnv::~ScopedEnv ()
     g_unsetenv (name_.c_str ());
 }
 
-std::string
-corpus_dir ()
-{
-  const char *dir = g_getenv ("TOLVANE_CORPUS");
-  if (dir == NULL || !g_file_test (dir, G_FILE_TEST_IS_DIR))
-    return "";
-  return dir;
-}
-
-std::vector<std::string>
-corpus_files ()
-{
-  std::string root = corpus_dir ();
-  return root.empty () ? std::vector<std::string> () : corpus_paths (root);
-}
-
 int
 main (int argc, char **argv)
 {

@@ -68,6 +68,3 @@ private:
   std::optional<std::string> old_;
 };
 
-// Folder of real desktop entries, or empty when it is not present.
-std::string corpus_dir ();
-std::vector<std::string> corpus_files ();

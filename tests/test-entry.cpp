@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: LGPL-2.1-or-later
 
 // The entry object's lifecycle and the generic queries by group and key.
+#include "corpus.h"
 #include "support.h"
 
 #include <errno.h>
