@@ -67,4 +67,3 @@ private:
   std::string name_;
   std::optional<std::string> old_;
 };
-
