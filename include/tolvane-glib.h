@@ -2,23 +2,86 @@
  * SPDX-License-Identifier: LGPL-2.1-or-later
  */
 
-/* tolvane-glib: typed queries over desktop entry files.
+/**
+ * SECTION:tolvane-glib
+ * @title: GCorvelEntry
+ * @short_description: typed queries over desktop entry files
+ * @include: tolvane-glib.h
  *
- * Conventions, stated once for every function below:
+ * A #GCorvelEntry is an opaque, reference-counted handle on one parsed
+ * desktop entry file. Make one from a path, a buffer or a #GKeyFile, ask it
+ * questions, then drop it. The conventions below hold for every function.
  *
- *  - A GCorvelEntry is an opaque, reference-counted handle on one parsed
- *    file. Constructors return it with one reference; release each reference
- *    with g_corvel_entry_unref() (or hold it in g_autoptr(GCorvelEntry)).
- *    Reference counting is atomic; queries only read.
- *  - Every gchar * result is a new string the caller frees with g_free();
- *    NULL means absent.
- *  - Every gchar ** result is a new NULL-terminated array the caller frees
- *    with g_strfreev(); NULL means absent. The optional @length (may be NULL)
- *    receives the number of elements, not counting the terminating NULL.
- *  - Booleans are the one-byte bool of <stdbool.h>, always exactly 0 or 1.
- *  - Group and key names are read and never kept.
- *  - No error objects reach the caller. A NULL entry is a programming error:
- *    it logs a critical message and gives NULL or false.
+ * ## Ownership
+ *
+ * - Constructors return an entry with one reference; release each reference
+ *   with g_corvel_entry_unref(), or hold it in `g_autoptr(GCorvelEntry)`.
+ * - Every `gchar *` result is a new string that the caller frees with
+ *   g_free(); %NULL means absent.
+ * - Every `gchar **` result is a new %NULL-terminated array that the caller
+ *   frees with g_strfreev(); %NULL means absent. The optional @length
+ *   (which may be %NULL) receives the number of strings, not counting the
+ *   terminating %NULL.
+ * - Results are copies: they outlive the entry. Group and key names are
+ *   read and never kept.
+ * - An entry made by g_corvel_entry_new_from_keyfile() shares the caller's
+ *   key file, so later changes to it are seen through the entry.
+ *
+ * ## Booleans
+ *
+ * Booleans are the one-byte `bool` of `<stdbool.h>`, always exactly 0 or 1,
+ * not the int-sized #gboolean. A boolean query answers false for a missing
+ * group, a missing key and a value that is not a boolean alike;
+ * g_corvel_entry_get_support_mime_parents() is the one exception.
+ *
+ * ## Failures and their messages
+ *
+ * No #GError reaches the caller: absence is %NULL or false. Two things are
+ * logged, both without a log domain, and nothing else:
+ *
+ * - A %NULL entry (or key file, path or buffer given to a constructor) is a
+ *   programming error. GLib's precondition check logs one critical message
+ *   naming the function and the failed expression, such as
+ *   `g_corvel_entry_ref: assertion 'entry != NULL' failed`, and the
+ *   function gives %NULL or false. The constructors check
+ *   `key_file != NULL`, `path != NULL` and `bytes != NULL`. The
+ *   "Desktop Entry" accessors forward to the generic query of their kind,
+ *   so their message names g_corvel_entry_value(),
+ *   g_corvel_entry_strv_value() or g_corvel_entry_bool_value(). The
+ *   application accessors log two messages, the first naming
+ *   `g_corvel_entry_app_group`, the group lookup, and
+ *   g_corvel_entry_get_application_id() logs four. g_corvel_entry_unref()
+ *   accepts %NULL silently. The queries that take a group, other than
+ *   g_corvel_entry_value(), g_corvel_entry_strv_value() and
+ *   g_corvel_entry_bool_value(), hand a %NULL group to GLib, whose own
+ *   check then logs the message.
+ * - A file or buffer that does not load gives %NULL and one warning:
+ *   `Could not load desktop entry from "PATH": REASON` or
+ *   `Could not load desktop entry from data: REASON`, where REASON is
+ *   GLib's message.
+ *
+ * ## Threads
+ *
+ * The library keeps no global state, starts no threads and takes no locks.
+ * Reference counting is atomic, so g_corvel_entry_ref() and
+ * g_corvel_entry_unref() may be called on one entry from any thread.
+ * Queries only read, so several threads may query one entry at once; the
+ * one write, the application group found by the first application query,
+ * is atomic and stores the same value from every thread. A #GKeyFile
+ * shared with g_corvel_entry_new_from_keyfile() must not change while
+ * another thread queries it. Take one reference per thread rather than one
+ * per query: every reference change writes the one shared count.
+ *
+ * ## The application section
+ *
+ * Besides the "Desktop Entry" group, a file may have an application
+ * section: who the application is and how it is confined. It is read from
+ * the first of the groups "X-Application", "X-Tarnhold" and "Tarnhold"
+ * that the file has. The choice is made by the first application query
+ * that finds one of them and then kept for the life of the entry, even if
+ * a shared key file changes later; while none is found, every query looks
+ * again. Keys are never looked up in the other two groups. Without any of
+ * the three, every application query gives %NULL or false, silently.
  */
 #ifndef TOLVANE_GLIB_H
 #define TOLVANE_GLIB_H
@@ -37,134 +100,571 @@
 /* clang-format off */
 G_BEGIN_DECLS
 
+/**
+ * GCorvelEntry:
+ *
+ * An opaque, reference-counted handle on one parsed desktop entry. It holds
+ * one reference on its #GKeyFile and remembers the application group once
+ * found. Its fields are private.
+ */
 typedef struct _GCorvelEntry GCorvelEntry;
 
-/* Lifecycle. The keyfile constructor shares the caller's key file, so later
- * changes to it are visible through the entry. The path and buffer
- * constructors log one warning and return NULL when the text does not load;
- * a @length of (gsize) -1 means @bytes is NUL-terminated. */
+/* Lifecycle */
 
 /**
- * Returns: (transfer full) (nullable): a new entry on @key_file.
+ * g_corvel_entry_new_from_keyfile:
+ * @key_file: a #GKeyFile holding a desktop entry
+ *
+ * Creates an entry on @key_file. The entry takes its own reference on the
+ * key file and shares it, so changes the caller makes later are seen
+ * through the entry.
+ *
+ * Returns: (transfer full): a new #GCorvelEntry
  */
 TOLVANE_EXPORT GCorvelEntry *g_corvel_entry_new_from_keyfile  (GKeyFile     *key_file);
 /**
- * Returns: (transfer full) (nullable): a new entry, or NULL if @path does not load.
+ * g_corvel_entry_new_from_filename:
+ * @path: (type filename): the path of a desktop entry file
+ *
+ * Loads the file at @path. A file that cannot be read or parsed logs one
+ * warning with GLib's reason.
+ *
+ * Returns: (transfer full) (nullable): a new #GCorvelEntry, or %NULL if
+ *   the file does not load
  */
 TOLVANE_EXPORT GCorvelEntry *g_corvel_entry_new_from_filename (const gchar  *path);
 /**
- * Returns: (transfer full) (nullable): a new entry, or NULL if @bytes does not parse.
+ * g_corvel_entry_new_from_bytes:
+ * @bytes: the text of a desktop entry
+ * @length: the size of @bytes in bytes, or (gsize) -1 if @bytes is
+ *   NUL-terminated
+ *
+ * Parses a desktop entry held in memory; @bytes is not kept. Text that does
+ * not parse logs one warning with GLib's reason.
+ *
+ * Returns: (transfer full) (nullable): a new #GCorvelEntry, or %NULL if
+ *   the text does not parse
  */
 TOLVANE_EXPORT GCorvelEntry *g_corvel_entry_new_from_bytes    (const gchar  *bytes,
                                                                gsize         length);
 /**
- * Returns: (transfer full): @entry, with one more reference.
+ * g_corvel_entry_ref:
+ * @entry: a #GCorvelEntry
+ *
+ * Takes one more reference on @entry, atomically.
+ *
+ * Returns: (transfer full): @entry
  */
 TOLVANE_EXPORT GCorvelEntry *g_corvel_entry_ref               (GCorvelEntry *entry);
-/* Drops one reference; NULL is accepted silently. */
+/**
+ * g_corvel_entry_unref:
+ * @entry: (nullable) (transfer full): a #GCorvelEntry, or %NULL
+ *
+ * Drops one reference on @entry, atomically. The last one releases the key
+ * file and frees the entry. %NULL is accepted silently.
+ */
 TOLVANE_EXPORT void          g_corvel_entry_unref             (GCorvelEntry *entry);
 
-/* Generic queries by group and key. The value, strv_value and bool_value
- * queries return NULL or false at once, silently, for a NULL @group; the
- * others hand every argument to GKeyFile unchanged.
- *
- * Returns: (transfer full) (nullable) for text and lists; lists are
- * (array zero-terminated=1) and @length is (out) (optional). */
+/* Queries by group and key */
 
+/**
+ * g_corvel_entry_value:
+ * @entry: a #GCorvelEntry
+ * @group: (nullable): a group name, or %NULL
+ * @key: a key name
+ *
+ * Reads @key of @group as text, with escapes such as `\n` decoded. A %NULL
+ * @group gives %NULL at once, silently.
+ *
+ * Returns: (transfer full) (nullable): the value, or %NULL if the group or
+ *   key is missing
+ */
 TOLVANE_EXPORT gchar  *g_corvel_entry_value             (GCorvelEntry *entry,
                                                          const gchar  *group,
                                                          const gchar  *key) G_GNUC_MALLOC;
+/**
+ * g_corvel_entry_strv_value:
+ * @entry: a #GCorvelEntry
+ * @group: (nullable): a group name, or %NULL
+ * @key: a key name
+ * @length: (out) (optional): return location for the number of strings, or
+ *   %NULL
+ *
+ * Reads @key of @group as a list of strings separated by `;`. A %NULL
+ * @group gives %NULL at once, silently.
+ *
+ * Returns: (transfer full) (nullable) (array zero-terminated=1): the list,
+ *   or %NULL if the group or key is missing
+ */
 TOLVANE_EXPORT gchar **g_corvel_entry_strv_value        (GCorvelEntry *entry,
                                                          const gchar  *group,
                                                          const gchar  *key,
                                                          gsize        *length);
+/**
+ * g_corvel_entry_bool_value:
+ * @entry: a #GCorvelEntry
+ * @group: (nullable): a group name, or %NULL
+ * @key: a key name
+ *
+ * Reads @key of @group as a boolean. A %NULL @group gives false at once,
+ * silently.
+ *
+ * Returns: true if the key is present and reads as true; false if it reads
+ *   as false, is missing or is not a boolean
+ */
 TOLVANE_EXPORT bool    g_corvel_entry_bool_value        (GCorvelEntry *entry,
                                                          const gchar  *group,
                                                          const gchar  *key);
-/* The value for the current locale, or the untranslated one. */
+/**
+ * g_corvel_entry_get_locale_string:
+ * @entry: a #GCorvelEntry
+ * @group: a group name
+ * @key: a key name
+ *
+ * Reads @key of @group in the language that was current when the entry was
+ * loaded, or untranslated if it has no such translation.
+ *
+ * Returns: (transfer full) (nullable): the value, or %NULL if the group or
+ *   key is missing
+ */
 TOLVANE_EXPORT gchar  *g_corvel_entry_get_locale_string (GCorvelEntry *entry,
                                                          const gchar  *group,
                                                          const gchar  *key) G_GNUC_MALLOC;
+/**
+ * g_corvel_entry_contains:
+ * @entry: a #GCorvelEntry
+ * @group: a group name
+ * @key: a key name
+ *
+ * Tells whether @group has @key, whatever its value.
+ *
+ * Returns: true if the key is present
+ */
 TOLVANE_EXPORT bool    g_corvel_entry_contains          (GCorvelEntry *entry,
                                                          const gchar  *group,
                                                          const gchar  *key);
+/**
+ * g_corvel_entry_contains_group:
+ * @entry: a #GCorvelEntry
+ * @group: a group name
+ *
+ * Tells whether the file has @group.
+ *
+ * Returns: true if the group is present
+ */
 TOLVANE_EXPORT bool    g_corvel_entry_contains_group    (GCorvelEntry *entry,
                                                          const gchar  *group);
+/**
+ * g_corvel_entry_group_keys:
+ * @entry: a #GCorvelEntry
+ * @group: a group name
+ * @length: (out) (optional): return location for the number of keys, or
+ *   %NULL
+ *
+ * Lists the keys of @group in file order, translated keys such as
+ * `Name[de]` included.
+ *
+ * Returns: (transfer full) (nullable) (array zero-terminated=1): the key
+ *   names, or %NULL if the group is missing
+ */
 TOLVANE_EXPORT gchar **g_corvel_entry_group_keys        (GCorvelEntry *entry,
                                                          const gchar  *group,
                                                          gsize        *length);
-/* Group names in file order. */
+/**
+ * g_corvel_entry_groups:
+ * @entry: a #GCorvelEntry
+ * @length: (out) (optional): return location for the number of groups, or
+ *   %NULL
+ *
+ * Lists the groups of the file in file order.
+ *
+ * Returns: (transfer full) (array zero-terminated=1): the group names
+ */
 TOLVANE_EXPORT gchar **g_corvel_entry_groups            (GCorvelEntry *entry,
                                                          gsize        *length);
-/* The name of the first group. */
+/**
+ * g_corvel_entry_get_start_group:
+ * @entry: a #GCorvelEntry
+ *
+ * Names the first group of the file, usually "Desktop Entry".
+ *
+ * Returns: (transfer full) (nullable): the group name, or %NULL if the file
+ *   has no group
+ */
 TOLVANE_EXPORT gchar  *g_corvel_entry_get_start_group   (GCorvelEntry *entry) G_GNUC_MALLOC;
 
-/* Desktop Entry accessors: each reads one fixed key of the "Desktop Entry"
- * group through the query of its kind above, so a NULL entry is reported in
- * that query's name. Text results are (transfer full) (nullable); list
- * results are (transfer full) (nullable) (array zero-terminated=1) with
- * @length (out) (optional); booleans are true only when the key is present
- * and reads as true. Keys are named after each declaration. */
+/* "Desktop Entry" accessors: text, lists, booleans */
 
+/**
+ * g_corvel_entry_get_app_type:
+ * @entry: a #GCorvelEntry
+ *
+ * Reads "Type" from the "Desktop Entry" group, as g_corvel_entry_value().
+ *
+ * Returns: (transfer full) (nullable): the value, or %NULL if it is missing
+ */
 TOLVANE_EXPORT gchar  *g_corvel_entry_get_app_type              (GCorvelEntry *entry) G_GNUC_MALLOC; /* Type */
+/**
+ * g_corvel_entry_get_version:
+ * @entry: a #GCorvelEntry
+ *
+ * Reads "Version" from the "Desktop Entry" group, as g_corvel_entry_value().
+ *
+ * Returns: (transfer full) (nullable): the value, or %NULL if it is missing
+ */
 TOLVANE_EXPORT gchar  *g_corvel_entry_get_version               (GCorvelEntry *entry) G_GNUC_MALLOC; /* Version */
+/**
+ * g_corvel_entry_get_name_unlocalized:
+ * @entry: a #GCorvelEntry
+ *
+ * Reads "Name" from the "Desktop Entry" group, untranslated. For the
+ * translated name ask g_corvel_entry_get_locale_string() for
+ * "Desktop Entry" and "Name".
+ *
+ * Returns: (transfer full) (nullable): the value, or %NULL if it is missing
+ */
 TOLVANE_EXPORT gchar  *g_corvel_entry_get_name_unlocalized      (GCorvelEntry *entry) G_GNUC_MALLOC; /* Name, untranslated */
+/**
+ * g_corvel_entry_get_generic_name:
+ * @entry: a #GCorvelEntry
+ *
+ * Reads "GenericName" from the "Desktop Entry" group, untranslated.
+ *
+ * Returns: (transfer full) (nullable): the value, or %NULL if it is missing
+ */
 TOLVANE_EXPORT gchar  *g_corvel_entry_get_generic_name          (GCorvelEntry *entry) G_GNUC_MALLOC; /* GenericName */
+/**
+ * g_corvel_entry_get_comment:
+ * @entry: a #GCorvelEntry
+ *
+ * Reads "Comment" from the "Desktop Entry" group, untranslated.
+ *
+ * Returns: (transfer full) (nullable): the value, or %NULL if it is missing
+ */
 TOLVANE_EXPORT gchar  *g_corvel_entry_get_comment               (GCorvelEntry *entry) G_GNUC_MALLOC; /* Comment */
+/**
+ * g_corvel_entry_get_icon:
+ * @entry: a #GCorvelEntry
+ *
+ * Reads "Icon" from the "Desktop Entry" group, untranslated.
+ *
+ * Returns: (transfer full) (nullable): the value, or %NULL if it is missing
+ */
 TOLVANE_EXPORT gchar  *g_corvel_entry_get_icon                  (GCorvelEntry *entry) G_GNUC_MALLOC; /* Icon */
+/**
+ * g_corvel_entry_get_try_exec:
+ * @entry: a #GCorvelEntry
+ *
+ * Reads "TryExec" from the "Desktop Entry" group.
+ *
+ * Returns: (transfer full) (nullable): the value, or %NULL if it is missing
+ */
 TOLVANE_EXPORT gchar  *g_corvel_entry_get_try_exec              (GCorvelEntry *entry) G_GNUC_MALLOC; /* TryExec */
+/**
+ * g_corvel_entry_get_exec:
+ * @entry: a #GCorvelEntry
+ *
+ * Reads "Exec" from the "Desktop Entry" group, field codes such as `%U`
+ * left in place.
+ *
+ * Returns: (transfer full) (nullable): the value, or %NULL if it is missing
+ */
 TOLVANE_EXPORT gchar  *g_corvel_entry_get_exec                  (GCorvelEntry *entry) G_GNUC_MALLOC; /* Exec */
+/**
+ * g_corvel_entry_get_path:
+ * @entry: a #GCorvelEntry
+ *
+ * Reads "Path", the working directory, from the "Desktop Entry" group.
+ *
+ * Returns: (transfer full) (nullable): the value, or %NULL if it is missing
+ */
 TOLVANE_EXPORT gchar  *g_corvel_entry_get_path                  (GCorvelEntry *entry) G_GNUC_MALLOC; /* Path */
+/**
+ * g_corvel_entry_get_startup_wm_class:
+ * @entry: a #GCorvelEntry
+ *
+ * Reads "StartupWMClass" from the "Desktop Entry" group.
+ *
+ * Returns: (transfer full) (nullable): the value, or %NULL if it is missing
+ */
 TOLVANE_EXPORT gchar  *g_corvel_entry_get_startup_wm_class      (GCorvelEntry *entry) G_GNUC_MALLOC; /* StartupWMClass */
+/**
+ * g_corvel_entry_get_url:
+ * @entry: a #GCorvelEntry
+ *
+ * Reads "URL" from the "Desktop Entry" group.
+ *
+ * Returns: (transfer full) (nullable): the value, or %NULL if it is missing
+ */
 TOLVANE_EXPORT gchar  *g_corvel_entry_get_url                   (GCorvelEntry *entry) G_GNUC_MALLOC; /* URL */
+/**
+ * g_corvel_entry_get_x_vorlo_service:
+ * @entry: a #GCorvelEntry
+ *
+ * Reads "X-Vorlo-Service" from the "Desktop Entry" group.
+ *
+ * Returns: (transfer full) (nullable): the value, or %NULL if it is missing
+ */
 TOLVANE_EXPORT gchar  *g_corvel_entry_get_x_vorlo_service       (GCorvelEntry *entry) G_GNUC_MALLOC; /* X-Vorlo-Service */
+/**
+ * g_corvel_entry_get_service_exec:
+ * @entry: a #GCorvelEntry
+ *
+ * Reads "X-Service-Exec" from the "Desktop Entry" group.
+ *
+ * Returns: (transfer full) (nullable): the value, or %NULL if it is missing
+ */
 TOLVANE_EXPORT gchar  *g_corvel_entry_get_service_exec          (GCorvelEntry *entry) G_GNUC_MALLOC; /* X-Service-Exec */
+/**
+ * g_corvel_entry_x_vorlo_object_path:
+ * @entry: a #GCorvelEntry
+ *
+ * Reads "X-Vorlo-Object-Path" from the "Desktop Entry" group. Unlike the
+ * other accessors its name has no `get_`.
+ *
+ * Returns: (transfer full) (nullable): the value, or %NULL if it is missing
+ */
 TOLVANE_EXPORT gchar  *g_corvel_entry_x_vorlo_object_path       (GCorvelEntry *entry) G_GNUC_MALLOC; /* X-Vorlo-Object-Path */
+/**
+ * g_corvel_entry_get_x_vorlo_method:
+ * @entry: a #GCorvelEntry
+ *
+ * Reads "X-Vorlo-Method" from the "Desktop Entry" group.
+ *
+ * Returns: (transfer full) (nullable): the value, or %NULL if it is missing
+ */
 TOLVANE_EXPORT gchar  *g_corvel_entry_get_x_vorlo_method        (GCorvelEntry *entry) G_GNUC_MALLOC; /* X-Vorlo-Method */
-/* The raw text of "X-Orvo-Signle-Instance", spelt as stored files spell it. */
+/**
+ * g_corvel_entry_get_x_orvo_single_instance:
+ * @entry: a #GCorvelEntry
+ *
+ * Reads "X-Orvo-Signle-Instance", spelt as stored files spell it, from the
+ * "Desktop Entry" group, as raw text rather than a boolean. A key spelt
+ * "X-Orvo-Single-Instance" is not seen.
+ *
+ * Returns: (transfer full) (nullable): the value, or %NULL if it is missing
+ */
 TOLVANE_EXPORT gchar  *g_corvel_entry_get_x_orvo_single_instance (GCorvelEntry *entry) G_GNUC_MALLOC;
 
+/**
+ * g_corvel_entry_get_only_show_in:
+ * @entry: a #GCorvelEntry
+ * @length: (out) (optional): return location for the number of strings, or
+ *   %NULL
+ *
+ * Reads "OnlyShowIn" from the "Desktop Entry" group, as
+ * g_corvel_entry_strv_value().
+ *
+ * Returns: (transfer full) (nullable) (array zero-terminated=1): the
+ *   desktop names, or %NULL if the key is missing
+ */
 TOLVANE_EXPORT gchar **g_corvel_entry_get_only_show_in          (GCorvelEntry *entry,
                                                                   gsize        *length); /* OnlyShowIn */
+/**
+ * g_corvel_entry_get_not_show_in:
+ * @entry: a #GCorvelEntry
+ * @length: (out) (optional): return location for the number of strings, or
+ *   %NULL
+ *
+ * Reads "NotShowIn" from the "Desktop Entry" group.
+ *
+ * Returns: (transfer full) (nullable) (array zero-terminated=1): the
+ *   desktop names, or %NULL if the key is missing
+ */
 TOLVANE_EXPORT gchar **g_corvel_entry_get_not_show_in           (GCorvelEntry *entry,
                                                                   gsize        *length); /* NotShowIn */
+/**
+ * g_corvel_entry_get_mime_type:
+ * @entry: a #GCorvelEntry
+ * @length: (out) (optional): return location for the number of strings, or
+ *   %NULL
+ *
+ * Reads "MimeType" from the "Desktop Entry" group.
+ *
+ * Returns: (transfer full) (nullable) (array zero-terminated=1): the MIME
+ *   types, or %NULL if the key is missing
+ */
 TOLVANE_EXPORT gchar **g_corvel_entry_get_mime_type             (GCorvelEntry *entry,
                                                                   gsize        *length); /* MimeType */
+/**
+ * g_corvel_entry_get_categories:
+ * @entry: a #GCorvelEntry
+ * @length: (out) (optional): return location for the number of strings, or
+ *   %NULL
+ *
+ * Reads "Categories" from the "Desktop Entry" group.
+ *
+ * Returns: (transfer full) (nullable) (array zero-terminated=1): the
+ *   categories, or %NULL if the key is missing
+ */
 TOLVANE_EXPORT gchar **g_corvel_entry_get_categories            (GCorvelEntry *entry,
                                                                   gsize        *length); /* Categories */
 
+/**
+ * g_corvel_entry_get_no_display:
+ * @entry: a #GCorvelEntry
+ *
+ * Reads "NoDisplay" from the "Desktop Entry" group, as
+ * g_corvel_entry_bool_value().
+ *
+ * Returns: true only if the key is present and reads as true
+ */
 TOLVANE_EXPORT bool    g_corvel_entry_get_no_display            (GCorvelEntry *entry); /* NoDisplay */
+/**
+ * g_corvel_entry_get_hidden:
+ * @entry: a #GCorvelEntry
+ *
+ * Reads "Hidden" from the "Desktop Entry" group.
+ *
+ * Returns: true only if the key is present and reads as true
+ */
 TOLVANE_EXPORT bool    g_corvel_entry_get_hidden                (GCorvelEntry *entry); /* Hidden */
+/**
+ * g_corvel_entry_get_startup_notify:
+ * @entry: a #GCorvelEntry
+ *
+ * Reads "StartupNotify" from the "Desktop Entry" group.
+ *
+ * Returns: true only if the key is present and reads as true
+ */
 TOLVANE_EXPORT bool    g_corvel_entry_get_startup_notify        (GCorvelEntry *entry); /* StartupNotify */
+/**
+ * g_corvel_entry_get_terminal:
+ * @entry: a #GCorvelEntry
+ *
+ * Reads "Terminal" from the "Desktop Entry" group.
+ *
+ * Returns: true only if the key is present and reads as true
+ */
 TOLVANE_EXPORT bool    g_corvel_entry_get_terminal              (GCorvelEntry *entry); /* Terminal */
-/* "SupportMimeParents": true when the "Desktop Entry" group lacks the key,
- * false when the group is missing or the value is not a boolean. */
+/**
+ * g_corvel_entry_get_support_mime_parents:
+ * @entry: a #GCorvelEntry
+ *
+ * Reads "SupportMimeParents" from the "Desktop Entry" group, with its own
+ * default: the key is true when the group lacks it. Its %NULL-entry message
+ * names this function.
+ *
+ * Returns: the value if it reads as a boolean; true if the group exists
+ *   without the key; false if the group is missing or the value is not a
+ *   boolean
+ */
 TOLVANE_EXPORT bool    g_corvel_entry_get_support_mime_parents  (GCorvelEntry *entry);
 
-/* Application section: read from the first of the groups "X-Application",
- * "X-Tarnhold" and "Tarnhold" that the file has, found on the first query
- * and then kept for the life of the entry. Keys are not looked up in the
- * other groups. Without any of them every query gives NULL or false,
- * silently. Result annotations as for the Desktop Entry accessors. */
+/* Application section */
 
+/**
+ * g_corvel_entry_get_app_name:
+ * @entry: a #GCorvelEntry
+ *
+ * Reads "ApplicationName" from the application section, as
+ * g_corvel_entry_app_str_value().
+ *
+ * Returns: (transfer full) (nullable): the value, or %NULL if it is missing
+ */
 TOLVANE_EXPORT gchar  *g_corvel_entry_get_app_name              (GCorvelEntry *entry) G_GNUC_MALLOC; /* ApplicationName */
+/**
+ * g_corvel_entry_get_app_orgname:
+ * @entry: a #GCorvelEntry
+ *
+ * Reads "OrganizationName" from the application section.
+ *
+ * Returns: (transfer full) (nullable): the value, or %NULL if it is missing
+ */
 TOLVANE_EXPORT gchar  *g_corvel_entry_get_app_orgname           (GCorvelEntry *entry) G_GNUC_MALLOC; /* OrganizationName */
+/**
+ * g_corvel_entry_get_sandboxing:
+ * @entry: a #GCorvelEntry
+ *
+ * Reads "Sandboxing", the confinement mode, from the application section.
+ *
+ * Returns: (transfer full) (nullable): the value, or %NULL if it is missing
+ */
 TOLVANE_EXPORT gchar  *g_corvel_entry_get_sandboxing            (GCorvelEntry *entry) G_GNUC_MALLOC; /* Sandboxing */
+/**
+ * g_corvel_entry_get_exec_dbus:
+ * @entry: a #GCorvelEntry
+ *
+ * Reads "ExecDBus", the D-Bus exec line, from the application section.
+ *
+ * Returns: (transfer full) (nullable): the value, or %NULL if it is missing
+ */
 TOLVANE_EXPORT gchar  *g_corvel_entry_get_exec_dbus             (GCorvelEntry *entry) G_GNUC_MALLOC; /* ExecDBus */
+/**
+ * g_corvel_entry_get_data_directory:
+ * @entry: a #GCorvelEntry
+ *
+ * Reads "DataDirectory" from the application section.
+ *
+ * Returns: (transfer full) (nullable): the value, or %NULL if it is missing
+ */
 TOLVANE_EXPORT gchar  *g_corvel_entry_get_data_directory        (GCorvelEntry *entry) G_GNUC_MALLOC; /* DataDirectory */
+/**
+ * g_corvel_entry_get_app_permissions:
+ * @entry: a #GCorvelEntry
+ * @length: (out) (optional): return location for the number of strings, or
+ *   %NULL
+ *
+ * Reads "Permissions" from the application section, as
+ * g_corvel_entry_app_strv_value().
+ *
+ * Returns: (transfer full) (nullable) (array zero-terminated=1): the
+ *   permissions, or %NULL if the key is missing
+ */
 TOLVANE_EXPORT gchar **g_corvel_entry_get_app_permissions       (GCorvelEntry *entry,
                                                                   gsize        *length); /* Permissions */
+/**
+ * g_corvel_entry_app_str_value:
+ * @entry: a #GCorvelEntry
+ * @key: a key name
+ *
+ * Reads @key from the application section as text, as
+ * g_corvel_entry_value() does from a named group.
+ *
+ * Returns: (transfer full) (nullable): the value, or %NULL if the section
+ *   or the key is missing
+ */
 TOLVANE_EXPORT gchar  *g_corvel_entry_app_str_value             (GCorvelEntry *entry,
                                                                   const gchar  *key) G_GNUC_MALLOC;
+/**
+ * g_corvel_entry_app_strv_value:
+ * @entry: a #GCorvelEntry
+ * @key: a key name
+ * @length: (out) (optional): return location for the number of strings, or
+ *   %NULL
+ *
+ * Reads @key from the application section as a list of strings, as
+ * g_corvel_entry_strv_value() does from a named group.
+ *
+ * Returns: (transfer full) (nullable) (array zero-terminated=1): the list,
+ *   or %NULL if the section or the key is missing
+ */
 TOLVANE_EXPORT gchar **g_corvel_entry_app_strv_value            (GCorvelEntry *entry,
                                                                   const gchar  *key,
                                                                   gsize        *length);
+/**
+ * g_corvel_entry_app_bool_value:
+ * @entry: a #GCorvelEntry
+ * @key: a key name
+ *
+ * Reads @key from the application section as a boolean, as
+ * g_corvel_entry_bool_value() does from a named group.
+ *
+ * Returns: true only if the section has the key and it reads as true
+ */
 TOLVANE_EXPORT bool    g_corvel_entry_app_bool_value            (GCorvelEntry *entry,
                                                                   const gchar  *key);
 /**
- * Returns: (transfer full) (nullable): "OrganizationName", a full stop and
- * "ApplicationName", or NULL when either is missing. The names are not
- * checked: validate the id before building a path or bus name from it.
+ * g_corvel_entry_get_application_id:
+ * @entry: a #GCorvelEntry
+ *
+ * Builds the application id: "OrganizationName", a full stop and
+ * "ApplicationName" from the application section. An empty name counts as
+ * present. The names are not checked: validate the id before building a
+ * path or bus name from it.
+ *
+ * Returns: (transfer full) (nullable): the application id, or %NULL if
+ *   either name is missing
  */
 TOLVANE_EXPORT gchar  *g_corvel_entry_get_application_id        (GCorvelEntry *entry) G_GNUC_MALLOC;
 

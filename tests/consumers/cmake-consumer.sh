@@ -1,0 +1,36 @@
+#!/bin/sh
+# SPDX-FileCopyrightText: The libtolvane-glib authors
+# SPDX-License-Identifier: LGPL-2.1-or-later
+
+# Installs the build into a temporary folder and builds a C++ program
+# against it with CMake's pkg_check_modules, then runs it.
+# Usage: cmake-consumer.sh BUILD-DIR CMAKE-PROJECT-DIR C++-SOURCE
+set -eu
+build=$1 project=$2 source=$3
+command -v cmake >/dev/null || { echo "cmake is not installed"; exit 77; }
+# meson test points the loader at the build tree; the program must find the
+# installed copy on its own.
+unset LD_LIBRARY_PATH
+dest=$(mktemp -d)
+trap 'rm -rf "$dest"' EXIT
+
+meson install -C "$build" --no-rebuild --quiet --destdir "$dest/root" >/dev/null
+pc=$(find "$dest/root" -name tolvane-glib.pc)
+[ -n "$pc" ] || { echo "FAIL: no tolvane-glib.pc installed"; exit 1; }
+# The .pc names the final prefix; point it at the copy.
+prefix=$(sed -n 's/^prefix=//p' "$pc")
+sed -i "s|^prefix=.*|prefix=$dest/root$prefix|" "$pc"
+
+if ! PKG_CONFIG_PATH="${pc%/*}" cmake -S "$project" -B "$dest/cmake" \
+    -DCONSUMER_SOURCE="$source" >"$dest/cmake.log" 2>&1 ||
+   ! cmake --build "$dest/cmake" >>"$dest/cmake.log" 2>&1; then
+  cat "$dest/cmake.log"
+  echo "FAIL: the CMake consumer does not build"
+  exit 1
+fi
+# CMake gives the program a run path to the library it linked.
+program="$dest/cmake/cmake-consumer"
+ldd "$program" | grep -q "$dest/root" ||
+  { echo "FAIL: the program does not load the installed library"; exit 1; }
+"$program" || { echo "FAIL: the program exited with $?"; exit 1; }
+echo "CMake consumer ok: built with pkg_check_modules against $dest/root$prefix"
