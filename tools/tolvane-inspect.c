@@ -92,8 +92,7 @@ write_log (GLogLevelFlags level, const GLogField *fields, gsize n_fields,
       if (strcmp (fields[i].key, "MESSAGE") == 0)
         {
           g_string_truncate (load_warning, 0);
-          g_string_append_len (load_warning, fields[i].value,
-                               fields[i].length);
+          g_string_append_len (load_warning, fields[i].value, fields[i].length);
           return G_LOG_WRITER_HANDLED;
         }
   return g_log_writer_default (level, fields, n_fields, data);
@@ -128,8 +127,8 @@ load (const char *file)
   else
     {
       entry = g_corvel_entry_new_from_filename (file);
-      prefix = g_strdup_printf ("Could not load desktop entry from \"%s\": ",
-                                file);
+      prefix =
+          g_strdup_printf ("Could not load desktop entry from \"%s\": ", file);
     }
   load_warning = NULL;
 
@@ -290,36 +289,35 @@ answer_text (const Answer *a)
 }
 
 /* JSON strings must be UTF-8: bytes that are not become U+FFFD. */
-static void
-add_string (JsonBuilder *b, const char *value)
+static JsonNode *
+string_node (const char *value)
 {
   g_autofree gchar *valid = g_utf8_make_valid (value, -1);
-  json_builder_add_string_value (b, valid);
+  return json_node_init_string (json_node_alloc (), valid);
 }
 
 static void
 add_member_string (JsonBuilder *b, const char *member, const char *value)
 {
   json_builder_set_member_name (b, member);
-  add_string (b, value);
+  json_builder_add_value (b, string_node (value));
 }
 
-static void
-add_answer (JsonBuilder *b, const Answer *a)
+static JsonNode *
+answer_node (const Answer *a)
 {
   if (a->kind == TOLVANE_KIND_BOOL)
-    json_builder_add_boolean_value (b, a->boolean);
-  else if (!present (a))
-    json_builder_add_null_value (b);
-  else if (a->text != NULL)
-    add_string (b, a->text);
-  else
-    {
-      json_builder_begin_array (b);
-      for (gchar **v = a->list; *v != NULL; v++)
-        add_string (b, *v);
-      json_builder_end_array (b);
-    }
+    return json_node_init_boolean (json_node_alloc (), a->boolean);
+  if (!present (a))
+    return json_node_init_null (json_node_alloc ());
+  if (a->text != NULL)
+    return string_node (a->text);
+  JsonArray *items = json_array_new ();
+  for (gchar **v = a->list; *v != NULL; v++)
+    json_array_add_element (items, string_node (*v));
+  JsonNode *node = json_node_init_array (json_node_alloc (), items);
+  json_array_unref (items);
+  return node;
 }
 
 static void
@@ -328,7 +326,7 @@ add_field (JsonBuilder *b, const TolvaneAccessor *field, GCorvelEntry *entry)
   g_autofree gchar *name = snake_case (field->key);
   Answer a = ask (field, entry);
   json_builder_set_member_name (b, name);
-  add_answer (b, &a);
+  json_builder_add_value (b, answer_node (&a));
   answer_clear (&a);
 }
 
@@ -447,8 +445,8 @@ static bool
 valid_get (const char *name)
 {
   const char *slash = strrchr (name, '/');
-  return find_field (name) != NULL
-         || (slash != NULL && slash != name && slash[1] != '\0');
+  return find_field (name) != NULL ||
+         (slash != NULL && slash != name && slash[1] != '\0');
 }
 
 static void
@@ -508,14 +506,14 @@ walk (const char *dir, GPtrArray *paths, int *status)
   while ((name = g_dir_read_name (d)) != NULL)
     {
       gchar *path = g_build_filename (dir, name, NULL);
-      if (g_file_test (path, G_FILE_TEST_IS_DIR)
-          && !g_file_test (path, G_FILE_TEST_IS_SYMLINK))
+      if (g_file_test (path, G_FILE_TEST_IS_DIR) &&
+          !g_file_test (path, G_FILE_TEST_IS_SYMLINK))
         {
           walk (path, paths, status);
           g_free (path);
         }
-      else if (g_str_has_suffix (name, ".desktop")
-               && !g_file_test (path, G_FILE_TEST_IS_DIR))
+      else if (g_str_has_suffix (name, ".desktop") &&
+               !g_file_test (path, G_FILE_TEST_IS_DIR))
         g_ptr_array_add (paths, path);
       else
         g_free (path);
@@ -566,11 +564,7 @@ inspect_file (Run *run, const char *file)
       if (!present (&a))
         run->status = EXIT_ABSENT;
       if (run->json)
-        {
-          g_autoptr (JsonBuilder) b = json_builder_new ();
-          add_answer (b, &a);
-          json_array_add_element (run->output, json_builder_get_root (b));
-        }
+        json_array_add_element (run->output, answer_node (&a));
       else if (present (&a))
         {
           /* Like grep, name the file when there may be several. */
@@ -592,8 +586,10 @@ print_json (JsonNode *node)
 
 /* The columns of --list, by the names the inspector shows. */
 static const char *const list_columns[] = {
-  G_KEY_FILE_DESKTOP_KEY_TYPE,      "Name (translated)",
-  G_KEY_FILE_DESKTOP_KEY_NO_DISPLAY, G_KEY_FILE_DESKTOP_KEY_HIDDEN,
+  G_KEY_FILE_DESKTOP_KEY_TYPE,
+  "Name (translated)",
+  G_KEY_FILE_DESKTOP_KEY_NO_DISPLAY,
+  G_KEY_FILE_DESKTOP_KEY_HIDDEN,
   "application_id",
 };
 
@@ -647,8 +643,8 @@ static void
 list_entries (Run *run)
 {
   g_autoptr (GPtrArray) dirs = g_ptr_array_new_with_free_func (g_free);
-  g_ptr_array_add (dirs, g_build_filename (g_get_user_data_dir (),
-                                           "applications", NULL));
+  g_ptr_array_add (
+      dirs, g_build_filename (g_get_user_data_dir (), "applications", NULL));
   for (const gchar *const *d = g_get_system_data_dirs (); *d != NULL; d++)
     g_ptr_array_add (dirs, g_build_filename (*d, "applications", NULL));
 
@@ -748,8 +744,8 @@ main (int argc, char **argv)
     }
   for (int i = 1; i < argc; i++)
     {
-      if (strcmp (argv[i], "-") == 0
-          || !g_file_test (argv[i], G_FILE_TEST_IS_DIR))
+      if (strcmp (argv[i], "-") == 0 ||
+          !g_file_test (argv[i], G_FILE_TEST_IS_DIR))
         {
           inspect_file (&run, argv[i]);
           continue;
@@ -764,12 +760,12 @@ main (int argc, char **argv)
    * array. */
   if (json)
     {
-      g_autoptr (JsonNode) out = json_node_init_array (
-          json_node_alloc (), run.output);
+      g_autoptr (JsonNode) out =
+          json_node_init_array (json_node_alloc (), run.output);
       if (list || run.several)
         print_json (out);
-      else if (json_array_get_length (run.output) == 1
-               && (get == NULL || run.status == 0))
+      else if (json_array_get_length (run.output) == 1 &&
+               (get == NULL || run.status == 0))
         print_json (json_array_get_element (run.output, 0));
     }
   json_array_unref (run.output);
