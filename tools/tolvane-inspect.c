@@ -256,6 +256,15 @@ ask (const TolvaneAccessor *field, GCorvelEntry *entry)
   return a;
 }
 
+/* Absent as well when the value is not UTF-8. */
+static Answer
+ask_key (GCorvelEntry *entry, const char *group, const char *key)
+{
+  Answer a = { TOLVANE_KIND_TEXT, NULL, NULL, false };
+  a.text = g_corvel_entry_value (entry, group, key);
+  return a;
+}
+
 static bool
 present (const Answer *a)
 {
@@ -368,11 +377,13 @@ entry_json (GCorvelEntry *entry, const char *file)
       g_auto (GStrv) keys = g_corvel_entry_group_keys (entry, *g, NULL);
       for (gchar **k = keys; k != NULL && *k != NULL; k++)
         {
-          g_autofree gchar *value = g_corvel_entry_value (entry, *g, *k);
+          Answer a = ask_key (entry, *g, *k);
           json_builder_begin_object (b);
           add_member_string (b, "key", *k);
-          add_member_string (b, "value", value != NULL ? value : "");
+          json_builder_set_member_name (b, "value");
+          json_builder_add_value (b, answer_node (&a));
           json_builder_end_object (b);
+          answer_clear (&a);
         }
       json_builder_end_array (b);
       json_builder_end_object (b);
@@ -420,14 +431,15 @@ print_entry (GCorvelEntry *entry, const char *file)
       g_auto (GStrv) keys = g_corvel_entry_group_keys (entry, *g, NULL);
       for (gchar **k = keys; k != NULL && *k != NULL; k++)
         {
-          g_autofree gchar *value = g_corvel_entry_value (entry, *g, *k);
-          print_row (2, *k, escape (value != NULL ? value : "", 0));
+          Answer a = ask_key (entry, *g, *k);
+          print_row (2, *k, answer_text (&a));
+          answer_clear (&a);
         }
     }
 }
 
-/* The answer --get asks for: a field, or GROUP/KEY for the raw value of
- * any key. Keys hold no "/", so the last one ends the group name. */
+/* The answer --get asks for: a field, or GROUP/KEY for the value of any
+ * key. Keys hold no "/", so the last one ends the group name. */
 static Answer
 ask_get (const char *name, GCorvelEntry *entry)
 {
@@ -436,9 +448,7 @@ ask_get (const char *name, GCorvelEntry *entry)
     return ask (field, entry);
   const char *slash = strrchr (name, '/');
   g_autofree gchar *group = g_strndup (name, slash - name);
-  Answer a = { TOLVANE_KIND_TEXT, NULL, NULL, false };
-  a.text = g_corvel_entry_value (entry, group, slash + 1);
-  return a;
+  return ask_key (entry, group, slash + 1);
 }
 
 static bool
