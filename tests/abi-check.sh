@@ -5,11 +5,14 @@
 # Checks the built library's binary interface: exactly the expected
 # functions exported, under plain unversioned names, the soname, and no
 # dependency beyond GLib and the C library.
-# Usage: abi-check.sh LIBRARY EXPORTS-FILE [READELF]
+# Usage: abi-check.sh LIBRARY EXPORTS-FILE SONAME VERSION [READELF]
 set -u
+export LC_ALL=C
 lib=$1
 expected=$2
-readelf=${3:-readelf}
+want_soname=$3
+version=$4
+readelf=${5:-readelf}
 status=0
 fail () { echo "FAIL: $*"; status=1; }
 
@@ -29,7 +32,11 @@ if $readelf -S -W "$lib" | grep -q '\.gnu\.version_d'; then
 fi
 
 soname=$($readelf -d -W "$lib" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')
-[ "$soname" = "libtolvane-glib.so.1" ] || fail "soname is '$soname'"
+[ "$soname" = "$want_soname" ] || fail "soname is '$soname', not '$want_soname'"
+case "$(basename "$lib")" in
+  *.so."$version") ;;
+  *) fail "library file $(basename "$lib") does not carry version $version" ;;
+esac
 
 # GLib is needed; the C library may be, when the linker sees a use of it.
 needed=$($readelf -d -W "$lib" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | sort | tr '\n' ' ')

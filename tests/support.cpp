@@ -3,11 +3,10 @@
 
 #include "support.h"
 
-#include "corpus.h"
-
-#include <algorithm>
-#include <cstdlib>
+#include <atomic>
+#include <cstring>
 #include <mutex>
+#include <thread>
 
 namespace
 {
@@ -74,6 +73,19 @@ take_logs ()
   return taken;
 }
 
+std::vector<std::string>
+take_critical_messages ()
+{
+  std::vector<std::string> messages;
+  for (const LogRecord &r : take_logs ())
+    {
+      EXPECT_EQ (r.domain, std::nullopt);
+      EXPECT_EQ (r.level & G_LOG_LEVEL_MASK, G_LOG_LEVEL_CRITICAL);
+      messages.push_back (r.message);
+    }
+  return messages;
+}
+
 std::string
 assertion (const char *func, const char *expr)
 {
@@ -121,11 +133,186 @@ ScopedEnv::~ScopedEnv ()
     g_unsetenv (name_.c_str ());
 }
 
+unsigned
+bool_byte (bool value)
+{
+  unsigned char byte;
+  memcpy (&byte, &value, 1);
+  return byte;
+}
+
+void
+run_threads (int n, const std::function<void (int)> &body)
+{
+  std::atomic<bool> go{ false };
+  std::vector<std::thread> threads;
+  for (int i = 0; i < n; i++)
+    threads.emplace_back ([&go, &body, i] {
+      while (!go)
+        std::this_thread::yield ();
+      body (i);
+    });
+  go = true;
+  for (std::thread &t : threads)
+    t.join ();
+}
+
 int
-main (int argc, char **argv)
+run_tests (int argc, char **argv)
 {
   // GLib takes one writer per process: every test reads from this one.
   g_log_set_writer_func (record_log, NULL, NULL);
   ::testing::InitGoogleTest (&argc, argv);
-  return RUN_ALL_TESTS ();
+  int status = RUN_ALL_TESTS ();
+  int skipped = ::testing::UnitTest::GetInstance ()->skipped_test_count ();
+  if (status == 0 && skipped > 0)
+    {
+      printf ("%d test(s) skipped, so the whole run reports SKIP\n", skipped);
+      return 77;
+    }
+  return status;
+}
+
+const char *const kAppGroups[3] = { "X-Application", "X-Tarnhold", "Tarnhold" };
+
+std::string
+accessor_fixture (const char *app_group, const char *omit)
+{
+  std::vector<std::string> groups = { "Desktop Entry", app_group };
+  bool lower = false;
+  for (const char *group : kAppGroups)
+    {
+      if (lower)
+        groups.emplace_back (group);
+      lower = lower || strcmp (group, app_group) == 0;
+    }
+  groups.emplace_back ("Other");
+
+  std::string text;
+  for (const std::string &group : groups)
+    {
+      text += "[" + group + "]\n";
+      for (const TolvaneAccessor &a : tolvane_accessors)
+        {
+          bool own =
+              group == (a.family == TOLVANE_FAMILY_DESKTOP ? "Desktop Entry"
+                                                           : app_group);
+          if (own && omit != nullptr && strcmp (omit, a.key) == 0)
+            continue;
+          std::string value;
+          if (a.kind == TOLVANE_KIND_BOOL)
+            value = a.true_when_missing ? "false" : "true";
+          else
+            value = (own ? "v-" : "wrong-") + std::string (a.key) + ";w;";
+          text += std::string (a.key) + "=" + value + "\n";
+        }
+    }
+  return text;
+}
+
+std::string
+answer (const TolvaneAccessor &a, GCorvelEntry *entry)
+{
+  switch (a.kind)
+    {
+    case TOLVANE_KIND_TEXT:
+      return take (a.text (entry)).value_or ("NULL");
+    case TOLVANE_KIND_LIST:
+      {
+        gsize length = 99;
+        auto items = take (a.list (entry, &length));
+        if (!items)
+          return "NULL";
+        std::string joined = std::to_string (length) + ":";
+        for (const std::string &item : *items)
+          joined += item + "|";
+        return joined;
+      }
+    case TOLVANE_KIND_BOOL:
+      break;
+    }
+  return std::to_string (bool_byte (a.boolean (entry)));
+}
+
+std::string
+own_answer (const TolvaneAccessor &a)
+{
+  switch (a.kind)
+    {
+    case TOLVANE_KIND_TEXT:
+      return std::string ("v-") + a.key + ";w;";
+    case TOLVANE_KIND_LIST:
+      return std::string ("2:v-") + a.key + "|w|";
+    case TOLVANE_KIND_BOOL:
+      break;
+    }
+  return a.true_when_missing ? "0" : "1";
+}
+
+std::string
+absent_answer (const TolvaneAccessor &a)
+{
+  if (a.kind == TOLVANE_KIND_BOOL)
+    return a.true_when_missing ? "1" : "0";
+  return "NULL";
+}
+
+std::vector<std::string>
+null_entry_messages (const TolvaneAccessor &a)
+{
+  const char *query = a.kind == TOLVANE_KIND_TEXT ? "g_corvel_entry_value"
+                      : a.kind == TOLVANE_KIND_LIST
+                          ? "g_corvel_entry_strv_value"
+                          : "g_corvel_entry_bool_value";
+  // The defaulting boolean checks the entry before it asks.
+  if (a.true_when_missing)
+    query = a.function;
+  std::vector<std::string> messages;
+  if (a.family == TOLVANE_FAMILY_APPLICATION)
+    messages.push_back (
+        assertion ("g_corvel_entry_app_group", "entry != NULL"));
+  messages.push_back (assertion (query, "entry != NULL"));
+  return messages;
+}
+
+void
+check_accessors_read_own_keys (TolvaneFamily family, const char *app_group)
+{
+  EntryPtr full = entry_from (accessor_fixture (app_group));
+  for (const TolvaneAccessor &a : tolvane_accessors)
+    {
+      if (a.family != family)
+        continue;
+      SCOPED_TRACE (a.function);
+      EXPECT_EQ (answer (a, full.get ()), own_answer (a));
+      EntryPtr without = entry_from (accessor_fixture (app_group, a.key));
+      EXPECT_EQ (answer (a, without.get ()), absent_answer (a));
+    }
+}
+
+void
+check_accessors_absent (TolvaneFamily family, const char *text)
+{
+  EntryPtr entry = entry_from (text);
+  for (const TolvaneAccessor &a : tolvane_accessors)
+    {
+      if (a.family != family)
+        continue;
+      SCOPED_TRACE (a.function);
+      EXPECT_EQ (answer (a, entry.get ()),
+                 a.kind == TOLVANE_KIND_BOOL ? "0" : "NULL");
+    }
+}
+
+void
+check_accessors_null_entry (TolvaneFamily family)
+{
+  for (const TolvaneAccessor &a : tolvane_accessors)
+    {
+      if (a.family != family)
+        continue;
+      SCOPED_TRACE (a.function);
+      EXPECT_EQ (answer (a, NULL), a.kind == TOLVANE_KIND_BOOL ? "0" : "NULL");
+      EXPECT_EQ (take_critical_messages (), null_entry_messages (a));
+    }
 }

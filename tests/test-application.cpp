@@ -7,7 +7,6 @@
 
 #include <atomic>
 #include <functional>
-#include <thread>
 
 namespace
 {
@@ -51,32 +50,40 @@ TEST_F (Application, GroupsAreTriedInOrderWithoutFallback)
     }
 }
 
-TEST_F (Application, EveryAccessorReadsTheApplicationGroup)
+// A group is chosen for being there, whatever keys it holds.
+TEST_F (Application, GroupWithoutApplicationNameIsStillChosen)
 {
-  for (const char *group : { "X-Application", "X-Tarnhold", "Tarnhold" })
+  EntryPtr entry = entry_from ("[X-Application]\nSandboxing=strict\n"
+                               "[X-Tarnhold]\nApplicationName=lower\n"
+                               "OrganizationName=org.lower\n");
+  EXPECT_EQ (take (g_corvel_entry_get_sandboxing (entry.get ())), "strict");
+  EXPECT_EQ (take (g_corvel_entry_get_app_name (entry.get ())), std::nullopt);
+  EXPECT_EQ (take (g_corvel_entry_get_application_id (entry.get ())),
+             std::nullopt);
+}
+
+TEST_F (Application, EachAccessorReadsItsOwnKey)
+{
+  for (const char *group : kAppGroups)
+    {
+      SCOPED_TRACE (group);
+      check_accessors_read_own_keys (TOLVANE_FAMILY_APPLICATION, group);
+    }
+}
+
+TEST_F (Application, GenericQueriesReadTheApplicationGroup)
+{
+  for (const char *group : kAppGroups)
     {
       SCOPED_TRACE (group);
       EntryPtr entry = entry_from (std::string ("[Desktop Entry]\nName=x\n[") +
                                    group + "]\n" + kAllKeys);
       GCorvelEntry *e = entry.get ();
-      EXPECT_EQ (take (g_corvel_entry_get_app_name (e)), "editor");
-      EXPECT_EQ (take (g_corvel_entry_get_app_orgname (e)), "org.example");
-      EXPECT_EQ (take (g_corvel_entry_get_sandboxing (e)), "strict");
-      EXPECT_EQ (take (g_corvel_entry_get_exec_dbus (e)), "editor --service");
-      EXPECT_EQ (take (g_corvel_entry_get_data_directory (e)),
-                 "/var/lib/editor");
-      gsize length = 0;
-      EXPECT_EQ (take (g_corvel_entry_get_app_permissions (e, &length)),
-                 (Strv{ "network", "camera" }));
-      EXPECT_EQ (length, 2u);
       EXPECT_EQ (take (g_corvel_entry_app_str_value (e, "Sandboxing")),
                  "strict");
       EXPECT_EQ (take (g_corvel_entry_app_strv_value (e, "Permissions", NULL)),
                  (Strv{ "network", "camera" }));
-      bool enabled = g_corvel_entry_app_bool_value (e, "Enabled");
-      unsigned char byte;
-      memcpy (&byte, &enabled, 1);
-      EXPECT_EQ (byte, 1);
+      EXPECT_EQ (bool_byte (g_corvel_entry_app_bool_value (e, "Enabled")), 1u);
       EXPECT_FALSE (g_corvel_entry_app_bool_value (e, "Sandboxing"));
       EXPECT_EQ (take (g_corvel_entry_app_str_value (e, "Name")), std::nullopt);
     }
@@ -84,17 +91,10 @@ TEST_F (Application, EveryAccessorReadsTheApplicationGroup)
 
 TEST_F (Application, WithoutTheSectionEverythingIsAbsentAndSilent)
 {
-  EntryPtr entry = entry_from (std::string ("[Desktop Entry]\n") + kAllKeys);
+  const std::string text = std::string ("[Desktop Entry]\n") + kAllKeys;
+  check_accessors_absent (TOLVANE_FAMILY_APPLICATION, text.c_str ());
+  EntryPtr entry = entry_from (text);
   GCorvelEntry *e = entry.get ();
-  gsize length = 99;
-  EXPECT_EQ (take (g_corvel_entry_get_app_name (e)), std::nullopt);
-  EXPECT_EQ (take (g_corvel_entry_get_app_orgname (e)), std::nullopt);
-  EXPECT_EQ (take (g_corvel_entry_get_sandboxing (e)), std::nullopt);
-  EXPECT_EQ (take (g_corvel_entry_get_exec_dbus (e)), std::nullopt);
-  EXPECT_EQ (take (g_corvel_entry_get_data_directory (e)), std::nullopt);
-  EXPECT_EQ (take (g_corvel_entry_get_app_permissions (e, &length)),
-             std::nullopt);
-  EXPECT_EQ (length, 0u);
   EXPECT_EQ (take (g_corvel_entry_app_str_value (e, "ApplicationName")),
              std::nullopt);
   EXPECT_EQ (take (g_corvel_entry_app_strv_value (e, "Permissions", NULL)),
@@ -146,46 +146,26 @@ TEST_F (Application, IdJoinsOrganisationAndName)
 
 TEST_F (Application, NullEntryIsReportedByResolverThenQuery)
 {
+  check_accessors_null_entry (TOLVANE_FAMILY_APPLICATION);
+
   const std::string resolver =
       assertion ("g_corvel_entry_app_group", "entry != NULL");
   const std::string value = assertion ("g_corvel_entry_value", "entry != NULL");
-  const std::string strv =
-      assertion ("g_corvel_entry_strv_value", "entry != NULL");
-  const std::string boolean =
-      assertion ("g_corvel_entry_bool_value", "entry != NULL");
   struct Case
   {
     const char *name;
     std::function<bool ()> call;
     std::vector<std::string> messages;
   } cases[] = {
-    { "get_app_name",
-      [] { return !g_corvel_entry_get_app_name (NULL); },
-      { resolver, value } },
-    { "get_app_orgname",
-      [] { return !g_corvel_entry_get_app_orgname (NULL); },
-      { resolver, value } },
-    { "get_sandboxing",
-      [] { return !g_corvel_entry_get_sandboxing (NULL); },
-      { resolver, value } },
-    { "get_exec_dbus",
-      [] { return !g_corvel_entry_get_exec_dbus (NULL); },
-      { resolver, value } },
-    { "get_data_directory",
-      [] { return !g_corvel_entry_get_data_directory (NULL); },
-      { resolver, value } },
-    { "get_app_permissions",
-      [] { return !g_corvel_entry_get_app_permissions (NULL, NULL); },
-      { resolver, strv } },
     { "app_str_value",
       [] { return !g_corvel_entry_app_str_value (NULL, "K"); },
       { resolver, value } },
     { "app_strv_value",
       [] { return !g_corvel_entry_app_strv_value (NULL, "K", NULL); },
-      { resolver, strv } },
+      { resolver, assertion ("g_corvel_entry_strv_value", "entry != NULL") } },
     { "app_bool_value",
       [] { return !g_corvel_entry_app_bool_value (NULL, "K"); },
-      { resolver, boolean } },
+      { resolver, assertion ("g_corvel_entry_bool_value", "entry != NULL") } },
     { "get_application_id",
       [] { return !g_corvel_entry_get_application_id (NULL); },
       { resolver, value, resolver, value } },
@@ -194,40 +174,23 @@ TEST_F (Application, NullEntryIsReportedByResolverThenQuery)
     {
       SCOPED_TRACE (c.name);
       EXPECT_TRUE (c.call ());
-      std::vector<std::string> messages;
-      for (const LogRecord &r : take_logs ())
-        {
-          EXPECT_EQ (r.domain, std::nullopt);
-          EXPECT_EQ (r.level & G_LOG_LEVEL_MASK, G_LOG_LEVEL_CRITICAL);
-          messages.push_back (r.message);
-        }
-      EXPECT_EQ (messages, c.messages);
+      EXPECT_EQ (take_critical_messages (), c.messages);
     }
 }
 
 TEST (ApplicationThreads, FirstQueriesRaceToTheSameGroup)
 {
-  constexpr int kThreads = 16;
   for (int round = 0; round < 20; round++)
     {
       EntryPtr entry = entry_from ("[Tarnhold]\nApplicationName=low\n"
                                    "[X-Tarnhold]\nApplicationName=editor\n"
                                    "OrganizationName=org.example\n");
       std::atomic<int> wrong{ 0 };
-      std::atomic<bool> go{ false };
-      std::vector<std::thread> threads;
-      for (int i = 0; i < kThreads; i++)
-        threads.emplace_back ([&] {
-          while (!go)
-            std::this_thread::yield ();
-          g_autofree gchar *id =
-              g_corvel_entry_get_application_id (entry.get ());
-          if (g_strcmp0 (id, "org.example.editor") != 0)
-            wrong++;
-        });
-      go = true;
-      for (std::thread &t : threads)
-        t.join ();
+      run_threads (16, [&] (int) {
+        g_autofree gchar *id = g_corvel_entry_get_application_id (entry.get ());
+        if (g_strcmp0 (id, "org.example.editor") != 0)
+          wrong++;
+      });
       EXPECT_EQ (wrong, 0);
     }
 }

@@ -2,7 +2,6 @@
 // SPDX-License-Identifier: LGPL-2.1-or-later
 
 // The entry object's lifecycle and the generic queries by group and key.
-#include "corpus.h"
 #include "support.h"
 
 #include <errno.h>
@@ -10,7 +9,6 @@
 
 #include <atomic>
 #include <functional>
-#include <thread>
 
 namespace
 {
@@ -55,19 +53,41 @@ TEST_F (Lifecycle, KeyfileEntriesShareTheCallersKeyFile)
   EXPECT_EQ (take (g_corvel_entry_value (second.get (), "A", "K")), "v");
 }
 
-TEST_F (Lifecycle, LoadsFromAPath)
+// Loads @text through a file of its own, removed again after the load.
+EntryPtr
+entry_from_file (const std::string &text)
 {
   g_autofree gchar *dir = g_dir_make_tmp ("tolvane-XXXXXX", NULL);
-  ASSERT_NE (dir, nullptr);
+  EXPECT_NE (dir, nullptr);
   g_autofree gchar *path = g_build_filename (dir, "app.desktop", NULL);
-  ASSERT_TRUE (g_file_set_contents (path, kSample.c_str (), -1, NULL));
-
+  EXPECT_TRUE (g_file_set_contents (path, text.c_str (), -1, NULL));
   EntryPtr entry (g_corvel_entry_new_from_filename (path));
+  EXPECT_NE (entry, nullptr);
+  g_unlink (path);
+  g_rmdir (dir);
+  return entry;
+}
+
+TEST_F (Lifecycle, LoadsFromAPath)
+{
+  EntryPtr entry = entry_from_file (kSample);
   ASSERT_NE (entry, nullptr);
   EXPECT_EQ (take (g_corvel_entry_value (entry.get (), "Other", "Key")),
              "other");
-  g_unlink (path);
-  g_rmdir (dir);
+}
+
+// Both constructors keep only the translations of the current languages.
+TEST_F (Lifecycle, PathLoadKeepsOnlyTheCurrentLanguagesLikeABufferLoad)
+{
+  ScopedEnv language ("LANGUAGE", "C");
+  const Strv keys{ "Name", "Comment", "Empty", "Flag",
+                   "One",  "Off",     "Odd",   "List" };
+  auto keys_of = [] (const EntryPtr &entry) {
+    return take (
+        g_corvel_entry_group_keys (entry.get (), "Desktop Entry", NULL));
+  };
+  EXPECT_EQ (keys_of (entry_from_file (kSample)), keys);
+  EXPECT_EQ (keys_of (entry_from (kSample)), keys);
 }
 
 TEST_F (Lifecycle, MissingPathGivesOneWarning)
@@ -188,20 +208,16 @@ TEST (Threads, ConcurrentReferencesFreeTheEntryOnce)
   g_corvel_entry_unref (entry);
 
   std::atomic<int> wrong{ 0 };
-  std::vector<std::thread> threads;
-  for (int i = 0; i < kThreads; i++)
-    threads.emplace_back ([entry, &wrong] {
-      for (int round = 0; round < 2000; round++)
-        {
-          GCorvelEntry *held = g_corvel_entry_ref (entry);
-          if (!g_corvel_entry_bool_value (held, "Desktop Entry", "Flag"))
-            wrong++;
-          g_corvel_entry_unref (held);
-        }
-      g_corvel_entry_unref (entry);
-    });
-  for (std::thread &t : threads)
-    t.join ();
+  run_threads (kThreads, [entry, &wrong] (int) {
+    for (int round = 0; round < 2000; round++)
+      {
+        GCorvelEntry *held = g_corvel_entry_ref (entry);
+        if (!g_corvel_entry_bool_value (held, "Desktop Entry", "Flag"))
+          wrong++;
+        g_corvel_entry_unref (held);
+      }
+    g_corvel_entry_unref (entry);
+  });
   EXPECT_EQ (wrong, 0);
 }
 
@@ -245,7 +261,7 @@ TEST_F (Queries, BooleanValuesAreZeroOrOne)
   struct Case
   {
     const char *group, *key;
-    int want;
+    unsigned want;
   } cases[] = {
     { "Desktop Entry", "Flag", 1 },
     { "Desktop Entry", "One", 1 },
@@ -258,10 +274,9 @@ TEST_F (Queries, BooleanValuesAreZeroOrOne)
   for (const Case &c : cases)
     {
       SCOPED_TRACE (std::string (c.group ? c.group : "(null)") + "/" + c.key);
-      bool got = g_corvel_entry_bool_value (entry.get (), c.group, c.key);
-      unsigned char byte;
-      memcpy (&byte, &got, 1);
-      EXPECT_EQ (byte, c.want);
+      EXPECT_EQ (
+          bool_byte (g_corvel_entry_bool_value (entry.get (), c.group, c.key)),
+          c.want);
     }
 }
 
@@ -347,33 +362,6 @@ TEST_F (Queries, TranslatedValueFollowsTheLanguageAtLoadTime)
       EXPECT_EQ (take (g_corvel_entry_value (translated.get (), "Desktop Entry",
                                              "Name")),
                  "Editor");
-    }
-}
-
-TEST_F (Queries, RealFilesLoadAlikeFromPathAndBuffer)
-{
-  std::vector<std::string> files = corpus_files ();
-  if (files.empty ())
-    GTEST_SKIP () << "no desktop entry corpus (set TOLVANE_CORPUS)";
-  for (const std::string &path : files)
-    {
-      SCOPED_TRACE (path);
-      gchar *text = NULL;
-      gsize size = 0;
-      ASSERT_TRUE (g_file_get_contents (path.c_str (), &text, &size, NULL));
-      EntryPtr from_path (g_corvel_entry_new_from_filename (path.c_str ()));
-      EntryPtr from_bytes (g_corvel_entry_new_from_bytes (text, size));
-      g_free (text);
-      ASSERT_NE (from_path, nullptr);
-      ASSERT_NE (from_bytes, nullptr);
-      EXPECT_EQ (take (g_corvel_entry_groups (from_path.get (), NULL)),
-                 take (g_corvel_entry_groups (from_bytes.get (), NULL)));
-      EXPECT_EQ (take (g_corvel_entry_get_start_group (from_path.get ())),
-                 "Desktop Entry");
-      EXPECT_EQ (take (g_corvel_entry_value (from_path.get (), "Desktop Entry",
-                                             "Exec")),
-                 take (g_corvel_entry_value (from_bytes.get (), "Desktop Entry",
-                                             "Exec")));
     }
 }
 } // namespace

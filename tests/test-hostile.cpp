@@ -10,7 +10,6 @@
 #include <errno.h>
 #include <glib/gstdio.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <functional>
 
@@ -235,29 +234,23 @@ TEST_F (Hostile, UnreadableFile)
   ASSERT_EQ (g_chmod (dir, 0755), 0);
   const std::string want = "Could not load desktop entry from \"" + path +
                            "\": " + g_strerror (EACCES);
-  auto attempt = [&path, &want] {
-    EntryPtr entry (g_corvel_entry_new_from_filename (path.c_str ()));
-    std::vector<LogRecord> logs = take_logs ();
-    return entry == nullptr && logs.size () == 1 && logs[0].message == want;
-  };
-  if (geteuid () != 0)
-    {
-      EXPECT_TRUE (attempt ());
-      return;
-    }
-  // Root reads any file: try as the unprivileged "nobody" in a child.
-  pid_t child = fork ();
-  ASSERT_GE (child, 0);
-  if (child == 0)
-    {
-      if (setgid (65534) != 0 || setuid (65534) != 0)
-        _exit (2);
-      _exit (attempt () ? 0 : 1);
-    }
-  int status = 0;
-  ASSERT_EQ (waitpid (child, &status, 0), child);
+  // Root reads any file, so the probe drops to "nobody" first.
+  const char *probe = g_getenv ("TOLVANE_LOAD_PROBE");
+  ASSERT_NE (probe, nullptr) << "TOLVANE_LOAD_PROBE names the load probe";
+  std::vector<const char *> argv;
+  if (const char *wrapper = g_getenv ("TOLVANE_EXE_WRAPPER"))
+    argv.push_back (wrapper);
+  for (const char *arg : { probe, path.c_str (), want.c_str () })
+    argv.push_back (arg);
+  argv.push_back (NULL);
+  gint status = 0;
+  g_autoptr (GError) error = NULL;
+  ASSERT_TRUE (g_spawn_sync (NULL, const_cast<gchar **> (argv.data ()), NULL,
+                             G_SPAWN_SEARCH_PATH, NULL, NULL, NULL, NULL,
+                             &status, &error))
+      << error->message;
   ASSERT_TRUE (WIFEXITED (status));
-  if (WEXITSTATUS (status) == 2)
+  if (WEXITSTATUS (status) == 77)
     GTEST_SKIP () << "cannot drop root privileges to test an unreadable file";
   EXPECT_EQ (WEXITSTATUS (status), 0) << "expected NULL and: " << want;
 }

@@ -7,7 +7,6 @@
 #include "support.h"
 
 #include <atomic>
-#include <thread>
 
 namespace
 {
@@ -41,33 +40,24 @@ TEST (Stress, SharedEntriesAcrossSixteenThreads)
   };
 
   std::atomic<int> wrong{ 0 };
-  std::atomic<bool> go{ false };
-  std::vector<std::thread> threads;
-  for (int t = 0; t < kThreads; t++)
-    threads.emplace_back ([&, t] {
-      while (!go)
-        std::this_thread::yield ();
-      for (int round = 0; round < kRounds; round++)
-        {
-          const Shared &s = shared[(t + round) % G_N_ELEMENTS (shared)];
-          GCorvelEntry *e = g_corvel_entry_ref (s.entry);
-          g_autofree gchar *name = g_corvel_entry_get_name_unlocalized (e);
-          g_autofree gchar *id = g_corvel_entry_get_application_id (e);
-          gsize n = 0;
-          g_auto (GStrv) categories = g_corvel_entry_get_categories (e, &n);
-          bool ok = g_strcmp0 (name, s.name) == 0 &&
-                    g_strcmp0 (id, s.id) == 0 && n == 2 &&
-                    g_corvel_entry_get_terminal (e) &&
-                    g_corvel_entry_get_support_mime_parents (e) &&
-                    !g_corvel_entry_app_bool_value (e, "Missing");
-          if (!ok)
-            wrong++;
-          g_corvel_entry_unref (e);
-        }
-    });
-  go = true;
-  for (std::thread &t : threads)
-    t.join ();
+  run_threads (kThreads, [&] (int t) {
+    for (int round = 0; round < kRounds; round++)
+      {
+        const Shared &s = shared[(t + round) % G_N_ELEMENTS (shared)];
+        GCorvelEntry *e = g_corvel_entry_ref (s.entry);
+        g_autofree gchar *name = g_corvel_entry_get_name_unlocalized (e);
+        g_autofree gchar *id = g_corvel_entry_get_application_id (e);
+        gsize n = 0;
+        g_auto (GStrv) categories = g_corvel_entry_get_categories (e, &n);
+        bool ok = g_strcmp0 (name, s.name) == 0 && g_strcmp0 (id, s.id) == 0 &&
+                  n == 2 && g_corvel_entry_get_terminal (e) &&
+                  g_corvel_entry_get_support_mime_parents (e) &&
+                  !g_corvel_entry_app_bool_value (e, "Missing");
+        if (!ok)
+          wrong++;
+        g_corvel_entry_unref (e);
+      }
+  });
   EXPECT_EQ (wrong, 0);
   for (const Shared &s : shared)
     g_corvel_entry_unref (s.entry);

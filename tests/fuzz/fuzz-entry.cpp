@@ -5,6 +5,7 @@
 // asks every question the library answers, with group and key names taken
 // from the file itself and from the input's first line. Every result is
 // freed, so leaks show up under LeakSanitizer.
+#include "accessors.h"
 #include "tolvane-glib.h"
 
 #include <stdint.h>
@@ -69,37 +70,19 @@ void
 ask_everything (GCorvelEntry *e)
 {
   gsize n;
-  drop (g_corvel_entry_get_app_type (e));
-  drop (g_corvel_entry_get_version (e));
-  drop (g_corvel_entry_get_name_unlocalized (e));
-  drop (g_corvel_entry_get_generic_name (e));
-  drop (g_corvel_entry_get_comment (e));
-  drop (g_corvel_entry_get_icon (e));
-  drop (g_corvel_entry_get_try_exec (e));
-  drop (g_corvel_entry_get_exec (e));
-  drop (g_corvel_entry_get_path (e));
-  drop (g_corvel_entry_get_startup_wm_class (e));
-  drop (g_corvel_entry_get_url (e));
-  drop (g_corvel_entry_get_x_vorlo_service (e));
-  drop (g_corvel_entry_get_service_exec (e));
-  drop (g_corvel_entry_x_vorlo_object_path (e));
-  drop (g_corvel_entry_get_x_vorlo_method (e));
-  drop (g_corvel_entry_get_x_orvo_single_instance (e));
-  drop (g_corvel_entry_get_only_show_in (e, &n));
-  drop (g_corvel_entry_get_not_show_in (e, NULL));
-  drop (g_corvel_entry_get_mime_type (e, &n));
-  drop (g_corvel_entry_get_categories (e, NULL));
-  (void) g_corvel_entry_get_no_display (e);
-  (void) g_corvel_entry_get_hidden (e);
-  (void) g_corvel_entry_get_startup_notify (e);
-  (void) g_corvel_entry_get_terminal (e);
-  (void) g_corvel_entry_get_support_mime_parents (e);
-  drop (g_corvel_entry_get_app_name (e));
-  drop (g_corvel_entry_get_app_orgname (e));
-  drop (g_corvel_entry_get_sandboxing (e));
-  drop (g_corvel_entry_get_exec_dbus (e));
-  drop (g_corvel_entry_get_data_directory (e));
-  drop (g_corvel_entry_get_app_permissions (e, &n));
+  for (const TolvaneAccessor &a : tolvane_accessors)
+    switch (a.kind)
+      {
+      case TOLVANE_KIND_TEXT:
+        drop (a.text (e));
+        break;
+      case TOLVANE_KIND_LIST:
+        drop (a.list (e, &n));
+        break;
+      case TOLVANE_KIND_BOOL:
+        (void) a.boolean (e);
+        break;
+      }
   drop (g_corvel_entry_get_application_id (e));
   drop (g_corvel_entry_get_start_group (e));
 }
