@@ -20,6 +20,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <optional>
 
 namespace
 {
@@ -47,73 +49,79 @@ limit_of (Budget budget)
 // Enough queries per count for the loop's own cost to vanish in rounding.
 const int queries_per_count = 1000;
 
-class Counter
+// A piece of work to count, made ready before any counting starts.
+struct Section
 {
-public:
-  explicit Counter (std::string dumps) : dumps_ (std::move (dumps)) {}
-
-  // Counts the instructions @work executes into its own dump.
-  template <class Work>
-  void count (const std::string &name, Work work)
-  {
-    CALLGRIND_TOGGLE_COLLECT;
-    work ();
-    CALLGRIND_TOGGLE_COLLECT;
-    CALLGRIND_DUMP_STATS_AT (name.c_str ());
-    sections_.push_back (name);
-  }
-
-  // The count of every section, by name, from callgrind's dumps; false
-  // when one cannot be read.
-  bool read (std::map<std::string, double> &counts) const
-  {
-    for (size_t i = 0; i < sections_.size (); i++)
-      {
-        std::string path = dumps_ + "." + std::to_string (i + 1);
-        g_autofree gchar *text = NULL;
-        const char *total = NULL;
-        if (g_file_get_contents (path.c_str (), &text, NULL, NULL))
-          total = strstr (text, "\nsummary: ");
-        if (total == NULL)
-          {
-            fprintf (stderr, "bench-count: no count in %s\n", path.c_str ());
-            return false;
-          }
-        counts[sections_[i]] = g_ascii_strtod (total + strlen ("\nsummary: "),
-                                               NULL);
-      }
-    return true;
-  }
-
-private:
-  std::string dumps_;
-  std::vector<std::string> sections_;
+  std::string name;
+  std::function<void ()> work;
 };
 
-void
-count_all (Counter &counter, const Corpus &corpus, const Contender *only)
+// Every section is made, and first-use costs are paid, before the first
+// count, so that nothing is allocated between two counts: the allocator
+// then hands the library and raw GKeyFile the same blocks, and the string
+// functions, whose cost depends on alignment, cost both the same.
+std::vector<Section>
+plan (const Corpus &corpus, const QueryInputs *inputs, const Contender *only)
 {
+  std::vector<Section> sections;
   auto counted = [only] (const Contender &c) { return !only || only == &c; };
   if (enough_files (corpus, scan_files, "scans"))
     for (const SourceInfo &s : sources)
       for (const Contender &c : contenders)
         if (counted (c))
-          counter.count (scan_name (s, c),
-                         [&] { scan (c, corpus.files, s.source); });
-  if (!enough_files (corpus, query_files, "queries"))
-    return;
-  QueryInputs inputs = query_inputs (corpus.files);
+          sections.push_back ({ scan_name (s, c), [&corpus, &s, &c] {
+                                 scan (c, corpus.files, s.source);
+                               } });
   for (const QueryFamily &q : query_families)
     for (Who who : query_contenders)
-      if (counted (contender (who)))
+      if (inputs != NULL && counted (contender (who)))
         {
-          QueryRun run (q, who, inputs);
-          run (); // first-use costs stay out of the count
-          counter.count (query_name (q, contender (who)), [&run] {
-            for (int i = 0; i < queries_per_count; i++)
-              run ();
-          });
+          const QueryFile &file = inputs->of (q);
+          file.ask (q, who);
+          sections.push_back (
+              { query_name (q, contender (who)), [&file, &q, who] {
+                 for (int i = 0; i < queries_per_count; i++)
+                   file.ask (q, who);
+               } });
         }
+  return sections;
+}
+
+// Counts each section into its own callgrind dump, numbered from 1.
+void
+count (const std::vector<Section> &sections)
+{
+  for (const Section &s : sections)
+    {
+      CALLGRIND_TOGGLE_COLLECT;
+      s.work ();
+      CALLGRIND_TOGGLE_COLLECT;
+      CALLGRIND_DUMP_STATS_AT (s.name.c_str ());
+    }
+}
+
+// The count of every section, by name, from callgrind's dumps; false when
+// one cannot be read.
+bool
+read_counts (const std::string &dumps, const std::vector<Section> &sections,
+             std::map<std::string, double> &counts)
+{
+  for (size_t i = 0; i < sections.size (); i++)
+    {
+      std::string path = dumps + "." + std::to_string (i + 1);
+      g_autofree gchar *text = NULL;
+      const char *total = NULL;
+      if (g_file_get_contents (path.c_str (), &text, NULL, NULL))
+        total = strstr (text, "\nsummary: ");
+      if (total == NULL)
+        {
+          fprintf (stderr, "bench-count: no count in %s\n", path.c_str ());
+          return false;
+        }
+      counts[sections[i].name] =
+          g_ascii_strtod (total + strlen ("\nsummary: "), NULL);
+    }
+  return true;
 }
 
 // The gate's rows: each ratio against its limit, and the scans against
@@ -133,7 +141,11 @@ gate_report (const std::map<std::string, double> &counts, size_t files)
       };
       r.rows.push_back ({ what, per_file (lib), "", raw.label, per_file (raw),
                           limit_of (Budget::scan) });
-      r.rows.push_back ({ what, per_file (lib), "", gio.label, per_file (gio),
+      r.rows.push_back ({ what,
+                          per_file (lib),
+                          "",
+                          gio.label,
+                          per_file (gio),
                           { Target::report, 0 } });
     }
   for (const QueryFamily &q : query_families)
@@ -179,13 +191,16 @@ main (int argc, char **argv)
 
   Corpus corpus;
   load_corpus (corpus); // every contender reads every file once, uncounted
+  std::optional<QueryInputs> inputs;
+  if (enough_files (corpus, query_files, "queries"))
+    inputs.emplace (corpus.files);
+  std::vector<Section> sections = plan (corpus, inputs ? &*inputs : NULL, only);
   CALLGRIND_START_INSTRUMENTATION;
-  Counter counter (dumps);
-  count_all (counter, corpus, only);
+  count (sections);
   CALLGRIND_STOP_INSTRUMENTATION;
 
   std::map<std::string, double> counts;
-  if (!counter.read (counts))
+  if (!read_counts (dumps, sections, counts))
     return 1;
   Report report = gate_report (counts, corpus.files.size ());
   print_report (report);

@@ -70,7 +70,6 @@ main (int argc, char **argv)
 
   Corpus corpus;
   load_corpus (corpus);
-  QueryInputs inputs = query_inputs (corpus.files);
   Holding holding{};
   for (const Contender &c : contenders)
     holding.of[(int) c.who] = { missing (), missing () };
@@ -78,7 +77,7 @@ main (int argc, char **argv)
     for (const Contender &c : contenders)
       holding.of[(int) c.who] = measure_holding (c, corpus.files);
 
-  register_suite (corpus, inputs);
+  register_suite (corpus);
   Collector collector;
   benchmark::RunSpecifiedBenchmarks (&collector);
   benchmark::Shutdown ();

@@ -79,15 +79,15 @@ raw_ask (void *entry)
   g_free (g_key_file_get_string (kf, DE, G_KEY_FILE_DESKTOP_KEY_EXEC, NULL));
   g_free (
       g_key_file_get_string (kf, DE, G_KEY_FILE_DESKTOP_KEY_TRY_EXEC, NULL));
-  keep (g_key_file_get_boolean (kf, DE, G_KEY_FILE_DESKTOP_KEY_NO_DISPLAY,
-                                NULL));
+  keep (
+      g_key_file_get_boolean (kf, DE, G_KEY_FILE_DESKTOP_KEY_NO_DISPLAY, NULL));
   keep (g_key_file_get_boolean (kf, DE, G_KEY_FILE_DESKTOP_KEY_HIDDEN, NULL));
   for (const char *key :
-       { G_KEY_FILE_DESKTOP_KEY_ONLY_SHOW_IN, G_KEY_FILE_DESKTOP_KEY_NOT_SHOW_IN,
-         G_KEY_FILE_DESKTOP_KEY_CATEGORIES, G_KEY_FILE_DESKTOP_KEY_MIME_TYPE })
+       { G_KEY_FILE_DESKTOP_KEY_ONLY_SHOW_IN,
+         G_KEY_FILE_DESKTOP_KEY_NOT_SHOW_IN, G_KEY_FILE_DESKTOP_KEY_CATEGORIES,
+         G_KEY_FILE_DESKTOP_KEY_MIME_TYPE })
     g_strfreev (g_key_file_get_string_list (kf, DE, key, &n, NULL));
-  keep (
-      g_key_file_get_boolean (kf, DE, G_KEY_FILE_DESKTOP_KEY_TERMINAL, NULL));
+  keep (g_key_file_get_boolean (kf, DE, G_KEY_FILE_DESKTOP_KEY_TERMINAL, NULL));
   keep (g_key_file_get_boolean (kf, DE, G_KEY_FILE_DESKTOP_KEY_STARTUP_NOTIFY,
                                 NULL));
   for (const char *group : tolvane_app_groups)
@@ -132,13 +132,12 @@ gio_ask (void *entry)
       g_desktop_app_info_get_string (info, G_KEY_FILE_DESKTOP_KEY_TRY_EXEC));
   keep (g_desktop_app_info_get_nodisplay (info));
   keep (g_desktop_app_info_get_is_hidden (info));
-  for (const char *key :
-       { G_KEY_FILE_DESKTOP_KEY_ONLY_SHOW_IN, G_KEY_FILE_DESKTOP_KEY_NOT_SHOW_IN })
+  for (const char *key : { G_KEY_FILE_DESKTOP_KEY_ONLY_SHOW_IN,
+                           G_KEY_FILE_DESKTOP_KEY_NOT_SHOW_IN })
     g_strfreev (g_desktop_app_info_get_string_list (info, key, NULL));
   keep (g_desktop_app_info_get_categories (info));
   keep (g_app_info_get_supported_types (app));
-  keep (g_desktop_app_info_get_boolean (info,
-                                        G_KEY_FILE_DESKTOP_KEY_TERMINAL));
+  keep (g_desktop_app_info_get_boolean (info, G_KEY_FILE_DESKTOP_KEY_TERMINAL));
   keep (g_desktop_app_info_get_boolean (info,
                                         G_KEY_FILE_DESKTOP_KEY_STARTUP_NOTIFY));
 }

@@ -77,15 +77,13 @@ accepted_by_all (const File &f)
 
 Corpus::~Corpus ()
 {
-  g_autoptr (GDir) dir = stub_dir.empty ()
-                             ? NULL
-                             : g_dir_open (stub_dir.c_str (), 0, NULL);
+  g_autoptr (GDir) dir =
+      stub_dir.empty () ? NULL : g_dir_open (stub_dir.c_str (), 0, NULL);
   if (dir == NULL)
     return;
   while (const char *name = g_dir_read_name (dir))
     {
-      g_autofree gchar *stub =
-          g_build_filename (stub_dir.c_str (), name, NULL);
+      g_autofree gchar *stub = g_build_filename (stub_dir.c_str (), name, NULL);
       g_remove (stub);
     }
   g_rmdir (stub_dir.c_str ());
@@ -114,8 +112,9 @@ load_corpus (Corpus &corpus)
 
   std::string roots;
   for (const std::string &root : corpus.roots)
-    roots += (roots.empty () ? "" : ", ") + root +
-             (g_file_test (root.c_str (), G_FILE_TEST_IS_DIR) ? "" : " (missing)");
+    roots +=
+        (roots.empty () ? "" : ", ") + root +
+        (g_file_test (root.c_str (), G_FILE_TEST_IS_DIR) ? "" : " (missing)");
   fprintf (stderr,
            "corpus: %zu of %zu files accepted by every contender, from %s "
            "(%s)\n",

@@ -33,11 +33,11 @@ extern const SourceInfo sources[2];
 
 struct Corpus
 {
-  std::string origin;              // how the folders were chosen
-  std::vector<std::string> roots;  // the folders
-  std::vector<std::string> paths;  // every file found in them
-  std::vector<File> files;         // those every contender accepts
-  std::string stub_dir;            // the private PATH, removed at the end
+  std::string origin;             // how the folders were chosen
+  std::vector<std::string> roots; // the folders
+  std::vector<std::string> paths; // every file found in them
+  std::vector<File> files;        // those every contender accepts
+  std::string stub_dir;           // the private PATH, removed at the end
 
   Corpus () = default;
   Corpus (const Corpus &) = delete;
@@ -57,5 +57,5 @@ template <class T>
 inline void
 keep (const T &value)
 {
-  asm volatile ("" : : "r,m"(value) : "memory");
+  asm volatile("" : : "r,m"(value) : "memory");
 }

@@ -20,7 +20,8 @@ rss_kib ()
   if (!g_file_get_contents ("/proc/self/status", &status, NULL, NULL))
     return missing ();
   const char *at = strstr (status, "VmRSS:");
-  return at == NULL ? missing () : g_ascii_strtod (at + strlen ("VmRSS:"), NULL);
+  return at == NULL ? missing ()
+                    : g_ascii_strtod (at + strlen ("VmRSS:"), NULL);
 }
 
 double

@@ -17,28 +17,27 @@ register_scans (const Corpus &corpus)
     return;
   for (const SourceInfo &s : sources)
     for (const Contender &c : contenders)
-      RegisterBenchmark (scan_name (s, c).c_str (),
-                         [&s, &c, &corpus] (State &state) {
-                           for (auto _ : state)
-                             scan (c, corpus.files, s.source);
-                           state.SetItemsProcessed (state.iterations () *
-                                                    corpus.files.size ());
-                         })
-          ->Unit (benchmark::kMillisecond);
+      RegisterBenchmark (scan_name (s, c).c_str (), [&s, &c,
+                                                     &corpus] (State &state) {
+        for (auto _ : state)
+          scan (c, corpus.files, s.source);
+        state.SetItemsProcessed (state.iterations () * corpus.files.size ());
+      })->Unit (benchmark::kMillisecond);
 }
 
 void
-register_queries (const Corpus &corpus, const QueryInputs &inputs)
+register_queries (const Corpus &corpus)
 {
   if (!enough_files (corpus, query_files, "queries"))
     return;
+  static const QueryInputs inputs (corpus.files);
   for (const QueryFamily &q : query_families)
     for (Who who : query_contenders)
       RegisterBenchmark (query_name (q, contender (who)).c_str (),
-                         [&q, who, &inputs] (State &state) {
-                           QueryRun run (q, who, inputs);
+                         [&q, who] (State &state) {
+                           const QueryFile &file = inputs.of (q);
                            for (auto _ : state)
-                             run ();
+                             file.ask (q, who);
                          });
 }
 
@@ -51,15 +50,14 @@ register_scale ()
   for (size_t i = 0; i < texts.size (); i++)
     {
       const std::string &text = texts[i];
-      RegisterBenchmark (scale_name (ScaleWork::construct, *scale_inputs[i])
-                             .c_str (),
-                         [&text] (State &state) {
-                           for (auto _ : state)
-                             g_corvel_entry_unref (g_corvel_entry_new_from_bytes (
-                                 text.data (), text.size ()));
-                           state.SetBytesProcessed (state.iterations () *
-                                                    text.size ());
-                         })
+      RegisterBenchmark (
+          scale_name (ScaleWork::construct, *scale_inputs[i]).c_str (),
+          [&text] (State &state) {
+            for (auto _ : state)
+              g_corvel_entry_unref (
+                  g_corvel_entry_new_from_bytes (text.data (), text.size ()));
+            state.SetBytesProcessed (state.iterations () * text.size ());
+          })
           ->Unit (benchmark::kMicrosecond);
       RegisterBenchmark (
           scale_name (ScaleWork::construct_raw, *scale_inputs[i]).c_str (),
@@ -128,15 +126,14 @@ register_threads (const Corpus &corpus)
     {
       if (t.scans && !can_scan)
         continue;
-      auto *b = RegisterBenchmark (
-          thread_name (t).c_str (), [&t, &corpus] (State &state) {
-            if (!t.scans)
-              return shared_queries (state, t.ref);
-            for (auto _ : state)
-              scan (contender (t.who), corpus.files, t.source);
-            state.SetItemsProcessed (state.iterations () *
-                                     corpus.files.size ());
-          });
+      auto *b = RegisterBenchmark (thread_name (t).c_str (), [&t, &corpus] (
+                                                                 State &state) {
+        if (!t.scans)
+          return shared_queries (state, t.ref);
+        for (auto _ : state)
+          scan (contender (t.who), corpus.files, t.source);
+        state.SetItemsProcessed (state.iterations () * corpus.files.size ());
+      });
       for (int n = 1; n < cores; n *= 2)
         b->Threads (n);
       b->Threads (cores)->UseRealTime ();
@@ -147,10 +144,10 @@ register_threads (const Corpus &corpus)
 } // namespace
 
 void
-register_suite (const Corpus &corpus, const QueryInputs &inputs)
+register_suite (const Corpus &corpus)
 {
   register_scans (corpus);
-  register_queries (corpus, inputs);
+  register_queries (corpus);
   register_scale ();
   shared_entry ();
   register_threads (corpus);

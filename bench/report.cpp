@@ -35,8 +35,8 @@ target_text (const Target &t)
   if (t.kind == Target::report)
     return "";
   char text[32];
-  snprintf (text, sizeof text, "%s %.2f", t.kind == Target::at_most ? "<=" : ">=",
-            t.bound);
+  snprintf (text, sizeof text, "%s %.2f",
+            t.kind == Target::at_most ? "<=" : ">=", t.bound);
   return text;
 }
 
@@ -141,8 +141,8 @@ print_report (const Report &report)
             r.measure.c_str (), figure_text (r.figure).c_str (),
             r.unit.c_str (), against_width, r.against.c_str (),
             figure_text (r.against_figure).c_str (),
-            ratio_text (r.ratio ()).c_str (),
-            target_text (r.target).c_str (), verdict_name (r.verdict ()));
+            ratio_text (r.ratio ()).c_str (), target_text (r.target).c_str (),
+            verdict_name (r.verdict ()));
 }
 
 bool
@@ -165,7 +165,8 @@ write_report (const Report &report, const char *path)
       add_number (b, "ratio", r.ratio ());
       add_string (b, "target", target_text (r.target));
       add_number (b, "bound",
-                  r.target.kind == Target::report ? missing () : r.target.bound);
+                  r.target.kind == Target::report ? missing ()
+                                                  : r.target.bound);
       add_string (b, "verdict", verdict_name (r.verdict ()));
       json_builder_end_object (b);
     }

@@ -27,8 +27,8 @@ add_scans (Report &r, const Figures &f)
           const Contender &c = contender (who);
           // Instructions, not time, hold the library to raw GKeyFile: see
           // the performance gate.
-          Target t = who == Who::gio ? Target{ Target::at_most, 0.60 }
-                                     : report_only;
+          Target t =
+              who == Who::gio ? Target{ Target::at_most, 0.60 } : report_only;
           r.rows.push_back ({ what, mine, "us", c.label,
                               ns (f, scan_name (s, c)) / files / 1000, t });
         }
@@ -39,8 +39,10 @@ void
 add_queries (Report &r, const Figures &f)
 {
   for (const QueryFamily &q : query_families)
-    r.rows.push_back ({ q.label, ns (f, query_name (q, contender (Who::library))),
-                        "ns", contender (Who::raw).label,
+    r.rows.push_back ({ q.label,
+                        ns (f, query_name (q, contender (Who::library))),
+                        "ns",
+                        contender (Who::raw).label,
                         ns (f, query_name (q, contender (Who::raw))),
                         { Target::at_most, 1.05 } });
 }
@@ -59,9 +61,8 @@ add_scale (Report &r, const Figures &f)
                       per_byte (ScaleWork::construct, size_100k), "ns",
                       "1 KiB, per byte", small, linear });
   double big = per_byte (ScaleWork::construct, size_10m);
-  r.rows.push_back (
-      { "construct 10 MiB, per byte", big, "ns", "1 KiB, per byte", small,
-        linear });
+  r.rows.push_back ({ "construct 10 MiB, per byte", big, "ns",
+                      "1 KiB, per byte", small, linear });
   r.rows.push_back ({ "construct 10 MiB, per byte", big, "ns",
                       "raw GKeyFile, 10 MiB",
                       per_byte (ScaleWork::construct_raw, size_10m), as_glib });
@@ -71,11 +72,10 @@ add_scale (Report &r, const Figures &f)
         "raw GKeyFile",
         ns (f, scale_name (ScaleWork::construct_raw, groups_100k)) / 1000,
         as_glib });
-  r.rows.push_back ({ "5 queries, 100,000 groups",
-                      ns (f, scale_name (ScaleWork::queries, groups_100k)),
-                      "ns", "10 groups",
-                      ns (f, scale_name (ScaleWork::queries, groups_10)),
-                      linear });
+  r.rows.push_back (
+      { "5 queries, 100,000 groups",
+        ns (f, scale_name (ScaleWork::queries, groups_100k)), "ns", "10 groups",
+        ns (f, scale_name (ScaleWork::queries, groups_10)), linear });
 }
 
 // Each thread's throughput with the most threads, against one thread's.
@@ -89,8 +89,8 @@ add_threads (Report &r, const Figures &f)
       auto it = f.per_thread.find (thread_name (t));
       if (it != f.per_thread.end ())
         {
-          what += ", " + std::to_string (it->second.rbegin ()->first) +
-                  " threads";
+          what +=
+              ", " + std::to_string (it->second.rbegin ()->first) + " threads";
           most = it->second.rbegin ()->second;
           auto single = it->second.find (1);
           one = single == it->second.end () ? missing () : single->second;
@@ -108,14 +108,12 @@ add_memory (Report &r, const Holding &h)
   for (Who who : { Who::raw, Who::gio })
     {
       const Memory &theirs = h.of[(int) who];
-      r.rows.push_back ({ "heap per entry" + held, mine.heap_bytes / files,
-                          "bytes", contender (who).label,
-                          theirs.heap_bytes / files,
-                          who == Who::raw ? Target{ Target::at_most, 1.01 }
-                                          : report_only });
+      r.rows.push_back (
+          { "heap per entry" + held, mine.heap_bytes / files, "bytes",
+            contender (who).label, theirs.heap_bytes / files,
+            who == Who::raw ? Target{ Target::at_most, 1.01 } : report_only });
       r.rows.push_back ({ "RSS growth" + held, mine.rss_kib, "KiB",
-                          contender (who).label, theirs.rss_kib,
-                          report_only });
+                          contender (who).label, theirs.rss_kib, report_only });
     }
 }
 } // namespace

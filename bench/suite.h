@@ -9,8 +9,8 @@
 #include "workloads.h"
 
 // Registers every workload that @corpus has enough files for; says which
-// are skipped. @corpus and @inputs must outlive the run.
-void register_suite (const Corpus &corpus, const QueryInputs &inputs);
+// are skipped. @corpus must outlive the run.
+void register_suite (const Corpus &corpus);
 
 struct Figures
 {

@@ -54,9 +54,8 @@ const QueryFamily query_families[6] = {
     } },
   // Without an application group the library probes every group name on
   // each query, as it promises; so does the raw side.
-  { "app-absent", "application query, no application group",
-    Budget::app_absent, false,
-    [] (GCorvelEntry *e) { g_free (g_corvel_entry_get_sandboxing (e)); },
+  { "app-absent", "application query, no application group", Budget::app_absent,
+    false, [] (GCorvelEntry *e) { g_free (g_corvel_entry_get_sandboxing (e)); },
     [] (GKeyFile *k) {
       for (const char *g : tolvane_app_groups)
         if (g_key_file_has_group (k, g))
@@ -72,11 +71,11 @@ query_name (const QueryFamily &q, const Contender &c)
   return std::string ("query/") + q.name + "/" + c.name;
 }
 
-QueryInputs
-query_inputs (const std::vector<File> &files)
+namespace
 {
-  if (files.empty ())
-    return {};
+const std::string &
+median_text (const std::vector<File> &files)
+{
   std::vector<const File *> by_size;
   for (const File &f : files)
     by_size.push_back (&f);
@@ -84,34 +83,29 @@ query_inputs (const std::vector<File> &files)
              [] (const File *a, const File *b) {
                return a->text.size () < b->text.size ();
              });
-  QueryInputs in;
-  in.plain = by_size[by_size.size () / 2]->text;
-  in.with_app = in.plain + "\n[" + APP +
+  return by_size[by_size.size () / 2]->text;
+}
+} // namespace
+
+QueryFile::QueryFile (const std::string &text) : key_file_ (g_key_file_new ())
+{
+  g_key_file_load_from_data (key_file_, text.data (), text.size (),
+                             G_KEY_FILE_NONE, NULL);
+  entry_ = g_corvel_entry_new_from_keyfile (key_file_);
+}
+
+QueryFile::~QueryFile ()
+{
+  g_corvel_entry_unref (entry_);
+  g_key_file_unref (key_file_);
+}
+
+QueryInputs::QueryInputs (const std::vector<File> &files)
+    : plain (median_text (files)),
+      with_app (median_text (files) + "\n[" + APP +
                 "]\nOrganizationName=org.example\n"
-                "ApplicationName=App\nSandboxing=strict\n";
-  return in;
-}
-
-QueryRun::QueryRun (const QueryFamily &q, Who who, const QueryInputs &inputs)
-    : q_ (q)
+                "ApplicationName=App\nSandboxing=strict\n")
 {
-  const std::string &text = q.with_app ? inputs.with_app : inputs.plain;
-  if (who == Who::library)
-    entry_ = g_corvel_entry_new_from_bytes (text.data (), text.size ());
-  else
-    {
-      key_file_ = g_key_file_new ();
-      g_key_file_load_from_data (key_file_, text.data (), text.size (),
-                                 G_KEY_FILE_NONE, NULL);
-    }
-}
-
-QueryRun::~QueryRun ()
-{
-  if (entry_ != NULL)
-    g_corvel_entry_unref (entry_);
-  if (key_file_ != NULL)
-    g_key_file_unref (key_file_);
 }
 
 const ScaleInput size_1k{ "size:1KiB", 1024, 3 },
@@ -119,8 +113,8 @@ const ScaleInput size_1k{ "size:1KiB", 1024, 3 },
     size_10m{ "size:10240KiB", 10240 * 1024, 26214 },
     groups_10{ "groups:10", 0, 10 }, groups_1000{ "groups:1000", 0, 1000 },
     groups_100k{ "groups:100000", 0, 100000 };
-const ScaleInput *const scale_inputs[6] = { &size_1k,   &size_100k,
-                                            &size_10m,  &groups_10,
+const ScaleInput *const scale_inputs[6] = { &size_1k,     &size_100k,
+                                            &size_10m,    &groups_10,
                                             &groups_1000, &groups_100k };
 
 std::string
@@ -157,18 +151,43 @@ scale_name (ScaleWork w, const ScaleInput &in)
 }
 
 const ThreadWorkload thread_workloads[5] = {
-  { "separate-entries", "separate entries from paths",
-    { Target::at_least, 0.90 }, true, Who::library, Source::path, false },
+  { "separate-entries",
+    "separate entries from paths",
+    { Target::at_least, 0.90 },
+    true,
+    Who::library,
+    Source::path,
+    false },
   // Without file I/O, to tell the kernel's share from the rest.
-  { "separate-buffers", "separate entries from buffers",
-    { Target::report, 0 }, true, Who::library, Source::buffer, false },
-  { "separate-raw", "raw GKeyFiles from paths", { Target::report, 0 },
-    true, Who::raw, Source::path, false },
-  { "shared-entry-queries", "queries, one shared entry",
-    { Target::report, 0 }, false, Who::library, Source::buffer, false },
+  { "separate-buffers",
+    "separate entries from buffers",
+    { Target::report, 0 },
+    true,
+    Who::library,
+    Source::buffer,
+    false },
+  { "separate-raw",
+    "raw GKeyFiles from paths",
+    { Target::report, 0 },
+    true,
+    Who::raw,
+    Source::path,
+    false },
+  { "shared-entry-queries",
+    "queries, one shared entry",
+    { Target::report, 0 },
+    false,
+    Who::library,
+    Source::buffer,
+    false },
   // Every thread then writes the one atomic count.
-  { "shared-entry-ref", "ref+queries+unref, one entry",
-    { Target::report, 0 }, false, Who::library, Source::buffer, true },
+  { "shared-entry-ref",
+    "ref+queries+unref, one entry",
+    { Target::report, 0 },
+    false,
+    Who::library,
+    Source::buffer,
+    true },
 };
 
 std::string

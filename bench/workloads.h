@@ -47,33 +47,41 @@ extern const Who query_contenders[2];
 
 std::string query_name (const QueryFamily &q, const Contender &c);
 
-// The median-sized accepted file, without and with an application group.
-struct QueryInputs
-{
-  std::string plain, with_app;
-};
-QueryInputs query_inputs (const std::vector<File> &files);
-
-// The entry or key file that one family's query is asked of.
-class QueryRun
+// One loaded file that both contenders ask: the library through an entry
+// that shares the GKeyFile raw queries read, so both touch the same memory
+// and their counts differ by the library's own work alone, not by where
+// the allocator happened to put two copies.
+class QueryFile
 {
 public:
-  QueryRun (const QueryFamily &q, Who who, const QueryInputs &inputs);
-  ~QueryRun ();
-  QueryRun (const QueryRun &) = delete;
+  explicit QueryFile (const std::string &text);
+  ~QueryFile ();
+  QueryFile (const QueryFile &) = delete;
 
-  void operator() () const
+  void ask (const QueryFamily &q, Who who) const
   {
-    if (entry_ != NULL)
-      q_.library (entry_);
+    if (who == Who::library)
+      q.library (entry_);
     else
-      q_.raw (key_file_);
+      q.raw (key_file_);
   }
 
 private:
-  const QueryFamily &q_;
-  GCorvelEntry *entry_ = NULL;
-  GKeyFile *key_file_ = NULL;
+  GKeyFile *key_file_;
+  GCorvelEntry *entry_;
+};
+
+// The median-sized accepted file of @files (at least one), without and
+// with an application group.
+struct QueryInputs
+{
+  explicit QueryInputs (const std::vector<File> &files);
+  const QueryFile &of (const QueryFamily &q) const
+  {
+    return q.with_app ? with_app : plain;
+  }
+
+  QueryFile plain, with_app;
 };
 
 // ---- Scale: synthetic files, by size and by number of groups ----------------
