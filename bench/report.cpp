@@ -29,31 +29,32 @@ verdict_name (Verdict v)
   return "";
 }
 
+// @v in @format, "-" when it was not measured.
+std::string
+number (const char *format, double v)
+{
+  if (std::isnan (v))
+    return "-";
+  char text[64];
+  snprintf (text, sizeof text, format, v);
+  return text;
+}
+
 std::string
 target_text (const Target &t)
 {
   if (t.kind == Target::report)
     return "";
-  char text[32];
-  snprintf (text, sizeof text, "%s %.2f",
-            t.kind == Target::at_most ? "<=" : ">=", t.bound);
-  return text;
+  return (t.kind == Target::at_most ? "<= " : ">= ") + number ("%.2f", t.bound);
 }
 
 // Whole numbers with thousands grouped, small ones with three decimals.
 std::string
 figure_text (double v)
 {
-  if (std::isnan (v))
-    return "-";
-  char text[64];
-  if (std::fabs (v) < 100)
-    {
-      snprintf (text, sizeof text, "%.3f", v);
-      return text;
-    }
-  snprintf (text, sizeof text, "%.0f", v);
-  std::string digits = text, out;
+  if (std::isnan (v) || std::fabs (v) < 100)
+    return number ("%.3f", v);
+  std::string digits = number ("%.0f", v), out;
   for (size_t i = 0; i < digits.size (); i++)
     {
       size_t left = digits.size () - i;
@@ -62,16 +63,6 @@ figure_text (double v)
       out += digits[i];
     }
   return out;
-}
-
-std::string
-ratio_text (double v)
-{
-  if (std::isnan (v))
-    return "-";
-  char text[32];
-  snprintf (text, sizeof text, "%.3f", v);
-  return text;
 }
 
 void
@@ -141,8 +132,8 @@ print_report (const Report &report)
             r.measure.c_str (), figure_text (r.figure).c_str (),
             r.unit.c_str (), against_width, r.against.c_str (),
             figure_text (r.against_figure).c_str (),
-            ratio_text (r.ratio ()).c_str (), target_text (r.target).c_str (),
-            verdict_name (r.verdict ()));
+            number ("%.3f", r.ratio ()).c_str (),
+            target_text (r.target).c_str (), verdict_name (r.verdict ()));
 }
 
 bool
