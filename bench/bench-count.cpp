@@ -130,8 +130,7 @@ Report
 gate_report (const std::map<std::string, double> &counts, size_t files)
 {
   Report r{ "instructions", {}, counts, files };
-  const Contender &lib = contender (Who::library), &raw = contender (Who::raw),
-                  &gio = contender (Who::gio);
+  const Contender &lib = contender (Who::library), &raw = contender (Who::raw);
   for (const SourceInfo &s : sources)
     {
       std::string what =
@@ -139,14 +138,11 @@ gate_report (const std::map<std::string, double> &counts, size_t files)
       auto per_file = [&] (const Contender &c) {
         return figure_of (counts, scan_name (s, c)) / (double) files;
       };
-      r.rows.push_back ({ what, per_file (lib), "", raw.label, per_file (raw),
-                          limit_of (Budget::scan) });
-      r.rows.push_back ({ what,
-                          per_file (lib),
-                          "",
-                          gio.label,
-                          per_file (gio),
-                          { Target::report, 0 } });
+      for (Who who : { Who::raw, Who::gio })
+        r.rows.push_back ({ what, per_file (lib), "", contender (who).label,
+                            per_file (contender (who)),
+                            who == Who::raw ? limit_of (Budget::scan)
+                                            : Target{ Target::report, 0 } });
     }
   for (const QueryFamily &q : query_families)
     {
