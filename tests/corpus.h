@@ -47,7 +47,7 @@ corpus_source ()
 }
 
 // Every *.desktop file below @root, at any depth, sorted; none when @root
-// is missing or not a folder.
+// is missing or not a folder. Links to folders are not followed.
 inline void
 corpus_walk (const std::string &root, std::vector<std::string> &out)
 {
@@ -59,7 +59,12 @@ corpus_walk (const std::string &root, std::vector<std::string> &out)
     {
       g_autofree gchar *path = g_build_filename (root.c_str (), name, NULL);
       if (g_file_test (path, G_FILE_TEST_IS_DIR))
-        corpus_walk (path, found);
+        {
+          // A link to a folder may lead back up the tree, and would list
+          // the same files again under longer and longer paths.
+          if (!g_file_test (path, G_FILE_TEST_IS_SYMLINK))
+            corpus_walk (path, found);
+        }
       else if (g_str_has_suffix (name, ".desktop"))
         found.emplace_back (path);
     }
