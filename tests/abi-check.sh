@@ -31,10 +31,12 @@ fi
 soname=$($readelf -d -W "$lib" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')
 [ "$soname" = "libtolvane-glib.so.1" ] || fail "soname is '$soname'"
 
-# GLib is needed; the C library may be, when the linker sees a use of it.
+# GLib is needed; the C library may be, when the linker sees a use of it,
+# and so may its aarch64 loader, which holds the stack protector's guard.
 needed=$($readelf -d -W "$lib" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | sort | tr '\n' ' ')
 case "$needed" in
-  "libglib-2.0.so.0 " | "libc.so.6 libglib-2.0.so.0 ") ;;
+  "libglib-2.0.so.0 " | "libc.so.6 libglib-2.0.so.0 " | \
+  "ld-linux-aarch64.so.1 libc.so.6 libglib-2.0.so.0 ") ;;
   *) fail "needed libraries are '$needed'" ;;
 esac
 
