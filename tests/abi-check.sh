@@ -31,12 +31,10 @@ fi
 soname=$($readelf -d -W "$lib" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')
 [ "$soname" = "libtolvane-glib.so.1" ] || fail "soname is '$soname'"
 
-# GLib is needed; the C library may be, when the linker sees a use of it,
-# and so may its aarch64 loader, which holds the stack protector's guard.
+# GLib is needed; the C library may be, when the linker sees a use of it.
 needed=$($readelf -d -W "$lib" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | sort | tr '\n' ' ')
 case "$needed" in
-  "libglib-2.0.so.0 " | "libc.so.6 libglib-2.0.so.0 " | \
-  "ld-linux-aarch64.so.1 libc.so.6 libglib-2.0.so.0 ") ;;
+  "libglib-2.0.so.0 " | "libc.so.6 libglib-2.0.so.0 ") ;;
   *) fail "needed libraries are '$needed'" ;;
 esac
 
