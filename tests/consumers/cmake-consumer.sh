@@ -21,7 +21,7 @@ pc=$(find "$dest/root" -name tolvane-glib.pc)
 prefix=$(sed -n 's/^prefix=//p' "$pc")
 sed -i "s|^prefix=.*|prefix=$dest/root$prefix|" "$pc"
 
-if ! PKG_CONFIG_PATH="${pc%/*}" cmake -S "$project" -B "$dest/cmake" \
+if ! PKG_CONFIG_PATH="${pc%/*}" cmake -G Ninja -S "$project" -B "$dest/cmake" \
     -DCONSUMER_SOURCE="$source" >"$dest/cmake.log" 2>&1 ||
    ! cmake --build "$dest/cmake" >>"$dest/cmake.log" 2>&1; then
   cat "$dest/cmake.log"
