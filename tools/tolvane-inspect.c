@@ -9,6 +9,7 @@
 
 #include "accessors.h"
 #include "app-groups.h"
+#include "desktop-files.h"
 
 #include <locale.h>
 #include <stdio.h>
@@ -493,50 +494,19 @@ print_get (const Answer *a, const char *prefix)
     }
 }
 
-static gint
-compare_paths (gconstpointer a, gconstpointer b)
-{
-  return strcmp (*(const char *const *) a, *(const char *const *) b);
-}
-
-/* Links to folders are not followed, so a loop of links cannot trap the
- * walk. */
-static void
-walk (const char *dir, GPtrArray *paths, int *status)
-{
-  g_autoptr (GError) error = NULL;
-  g_autoptr (GDir) d = g_dir_open (dir, 0, &error);
-  if (d == NULL)
-    {
-      fail (dir, error->message);
-      *status = EXIT_ABSENT;
-      return;
-    }
-  const char *name;
-  while ((name = g_dir_read_name (d)) != NULL)
-    {
-      gchar *path = g_build_filename (dir, name, NULL);
-      if (g_file_test (path, G_FILE_TEST_IS_DIR) &&
-          !g_file_test (path, G_FILE_TEST_IS_SYMLINK))
-        {
-          walk (path, paths, status);
-          g_free (path);
-        }
-      else if (g_str_has_suffix (name, ".desktop") &&
-               !g_file_test (path, G_FILE_TEST_IS_DIR))
-        g_ptr_array_add (paths, path);
-      else
-        g_free (path);
-    }
-}
-
-/* Every *.desktop file under @dir, in sorted order. */
+/* Every *.desktop file under @dir, in sorted order; each folder that
+ * cannot be opened is reported. */
 static GPtrArray *
 desktop_files (const char *dir, int *status)
 {
-  GPtrArray *paths = g_ptr_array_new_with_free_func (g_free);
-  walk (dir, paths, status);
-  g_ptr_array_sort (paths, compare_paths);
+  g_autoptr (GPtrArray) errors =
+      g_ptr_array_new_with_free_func ((GDestroyNotify) g_error_free);
+  GPtrArray *paths = tolvane_desktop_files (dir, errors);
+  for (guint i = 0; i < errors->len; i++)
+    {
+      fail (dir, ((GError *) errors->pdata[i])->message);
+      *status = EXIT_ABSENT;
+    }
   return paths;
 }
 
@@ -652,11 +622,7 @@ compare_ids (gconstpointer a, gconstpointer b, gpointer data)
 static void
 list_entries (Run *run)
 {
-  g_autoptr (GPtrArray) dirs = g_ptr_array_new_with_free_func (g_free);
-  g_ptr_array_add (
-      dirs, g_build_filename (g_get_user_data_dir (), "applications", NULL));
-  for (const gchar *const *d = g_get_system_data_dirs (); *d != NULL; d++)
-    g_ptr_array_add (dirs, g_build_filename (*d, "applications", NULL));
+  g_autoptr (GPtrArray) dirs = tolvane_application_dirs ();
 
   g_autoptr (GTree) ids = g_tree_new_full (compare_ids, NULL, g_free, g_free);
   for (guint i = 0; i < dirs->len; i++)
