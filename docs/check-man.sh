@@ -3,12 +3,17 @@
 # SPDX-License-Identifier: LGPL-2.1-or-later
 
 # Fails when groff has anything to say about a manual page: groff -z exits 0
-# even after a warning, so its output is the verdict.
+# even after a warning, so its output is the verdict. Both for print and
+# for a terminal, as man and lintian render it (fonts differ between them).
+# groff itself rather than man, whose sandbox refuses the preloaded
+# libraries of a faked clock.
 # Usage: check-man.sh GROFF PAGE
 set -eu
-out=$("$1" -ww -z -man "$2" 2>&1)
-if [ -n "$out" ]; then
-  printf '%s\n' "$out"
-  exit 1
-fi
+for device in ps utf8; do
+  out=$("$1" -ww -z -k -man -T"$device" "$2" 2>&1)
+  if [ -n "$out" ]; then
+    printf '%s: %s\n' "$device" "$out"
+    exit 1
+  fi
+done
 echo "manual page ok: $2"

@@ -512,8 +512,10 @@ TEST_F (Inspector, ManualPage)
   Outcome roff = run ({ groff, "-ww", "-z", "-man", page });
   EXPECT_EQ (roff.status, 0);
   EXPECT_EQ (roff.err, "");
+  // man's sandbox refuses the preloaded library of a faked clock.
   Outcome shown =
-      run ({ man, "--warnings", "-l", page }, { { "MANWIDTH", "80" } });
+      run ({ man, "--warnings", "-l", page },
+           { { "MANWIDTH", "80" }, { "MAN_DISABLE_SECCOMP", "1" } });
   EXPECT_EQ (shown.status, 0);
   EXPECT_EQ (shown.err, "");
 
