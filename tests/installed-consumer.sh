@@ -10,14 +10,8 @@ build=$1 c_source=$2 cpp_source=$3
 dest=$(mktemp -d)
 trap 'rm -rf "$dest"' EXIT
 
-meson install -C "$build" --no-rebuild --quiet --destdir "$dest"
-pc=$(find "$dest" -name tolvane-glib.pc)
-[ -n "$pc" ] || { echo "FAIL: no tolvane-glib.pc installed"; exit 1; }
-
-# Relocate the .pc to the folder it was installed into.
-prefix=$(sed -n 's/^prefix=//p' "$pc")
-sed -i "s|^prefix=.*|prefix=$dest$prefix|" "$pc"
-export PKG_CONFIG_PATH="${pc%/*}"
+PKG_CONFIG_PATH=$("${0%/*}/install-copy.sh" "$build" "$dest/root")
+export PKG_CONFIG_PATH
 
 cd "$dest"
 cflags=$(pkg-config --cflags tolvane-glib)

@@ -14,14 +14,9 @@ unset LD_LIBRARY_PATH
 dest=$(mktemp -d)
 trap 'rm -rf "$dest"' EXIT
 
-meson install -C "$build" --no-rebuild --quiet --destdir "$dest/root" >/dev/null
-pc=$(find "$dest/root" -name tolvane-glib.pc)
-[ -n "$pc" ] || { echo "FAIL: no tolvane-glib.pc installed"; exit 1; }
-# The .pc names the final prefix; point it at the copy.
-prefix=$(sed -n 's/^prefix=//p' "$pc")
-sed -i "s|^prefix=.*|prefix=$dest/root$prefix|" "$pc"
+pcdir=$("${0%/*}/../install-copy.sh" "$build" "$dest/root")
 
-if ! PKG_CONFIG_PATH="${pc%/*}" cmake -G Ninja -S "$project" -B "$dest/cmake" \
+if ! PKG_CONFIG_PATH="$pcdir" cmake -G Ninja -S "$project" -B "$dest/cmake" \
     -DCONSUMER_SOURCE="$source" >"$dest/cmake.log" 2>&1 ||
    ! cmake --build "$dest/cmake" >>"$dest/cmake.log" 2>&1; then
   cat "$dest/cmake.log"
@@ -33,4 +28,4 @@ program="$dest/cmake/cmake-consumer"
 ldd "$program" | grep -q "$dest/root" ||
   { echo "FAIL: the program does not load the installed library"; exit 1; }
 "$program" || { echo "FAIL: the program exited with $?"; exit 1; }
-echo "CMake consumer ok: built with pkg_check_modules against $dest/root$prefix"
+echo "CMake consumer ok: built with pkg_check_modules against the copy in $dest/root"

@@ -34,9 +34,10 @@ fi
 meson compile -C build >compile.log 2>&1 || { cat compile.log; exit 1; }
 ./build/parent
 
-# Meson names a test of the parent "parent", or "parent / parent" when
-# another project has tests too.
-others=$(meson test -C build --no-rebuild --list | grep -v -x -e parent -e 'parent / parent' || true)
+# Meson lists the parent's one test as "parent", as "parent / parent" when
+# another project has tests too, and from 1.12 on as "parent:parent".
+others=$(meson test -C build --no-rebuild --list |
+  grep -v -x -e parent -e 'parent / parent' -e 'parent:parent' || true)
 if [ -n "$others" ]; then
   printf 'FAIL: the parent lists tests besides its own:\n%s\n' "$others"
   exit 1
