@@ -15,7 +15,7 @@ std::vector<LogRecord> log_records;
 
 GLogWriterOutput
 record_log (GLogLevelFlags level, const GLogField *fields, gsize n_fields,
-            gpointer)
+            gpointer user_data)
 {
   LogRecord record{ std::nullopt, level, "" };
   for (gsize i = 0; i < n_fields; i++)
@@ -30,6 +30,14 @@ record_log (GLogLevelFlags level, const GLogField *fields, gsize n_fields,
       else if (g_strcmp0 (fields[i].key, "GLIB_DOMAIN") == 0)
         record.domain = value;
     }
+  // The library logs without a domain. GLib's warnings and criticals are
+  // taken too: a test that provokes one compares it with what GKeyFile
+  // itself logs. GLib's other output, such as the debug messages of its
+  // spawn functions, is not the library's and goes to GLib's own writer.
+  const GLogLevelFlags taken_from_glib = static_cast<GLogLevelFlags> (
+      G_LOG_LEVEL_ERROR | G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING);
+  if (record.domain && !(level & taken_from_glib))
+    return g_log_writer_default (level, fields, n_fields, user_data);
   std::lock_guard<std::mutex> lock (log_mutex);
   log_records.push_back (record);
   return G_LOG_WRITER_HANDLED;
@@ -275,44 +283,43 @@ null_entry_messages (const TolvaneAccessor &a)
   return messages;
 }
 
+std::string
+neutral_answer (const TolvaneAccessor &a)
+{
+  return a.kind == TOLVANE_KIND_BOOL ? "0" : "NULL";
+}
+
 void
-check_accessors_read_own_keys (TolvaneFamily family, const char *app_group)
+expect_reads_own_key (const TolvaneAccessor &a, const char *app_group)
 {
   EntryPtr full = entry_from (accessor_fixture (app_group));
-  for (const TolvaneAccessor &a : tolvane_accessors)
-    {
-      if (a.family != family)
-        continue;
-      SCOPED_TRACE (a.function);
-      EXPECT_EQ (answer (a, full.get ()), own_answer (a));
-      EntryPtr without = entry_from (accessor_fixture (app_group, a.key));
-      EXPECT_EQ (answer (a, without.get ()), absent_answer (a));
-    }
+  EXPECT_EQ (answer (a, full.get ()), own_answer (a));
+  EntryPtr without = entry_from (accessor_fixture (app_group, a.key));
+  EXPECT_EQ (answer (a, without.get ()), absent_answer (a));
 }
 
 void
-check_accessors_absent (TolvaneFamily family, const char *text)
+PrintTo (const TolvaneAccessor &a, std::ostream *os)
 {
-  EntryPtr entry = entry_from (text);
-  for (const TolvaneAccessor &a : tolvane_accessors)
-    {
-      if (a.family != family)
-        continue;
-      SCOPED_TRACE (a.function);
-      EXPECT_EQ (answer (a, entry.get ()),
-                 a.kind == TOLVANE_KIND_BOOL ? "0" : "NULL");
-    }
+  *os << a.function;
 }
 
-void
-check_accessors_null_entry (TolvaneFamily family)
+std::vector<TolvaneAccessor>
+accessors_of (TolvaneFamily family)
 {
+  std::vector<TolvaneAccessor> found;
   for (const TolvaneAccessor &a : tolvane_accessors)
-    {
-      if (a.family != family)
-        continue;
-      SCOPED_TRACE (a.function);
-      EXPECT_EQ (answer (a, NULL), a.kind == TOLVANE_KIND_BOOL ? "0" : "NULL");
-      EXPECT_EQ (take_critical_messages (), null_entry_messages (a));
-    }
+    if (a.family == family)
+      found.push_back (a);
+  return found;
+}
+
+std::string
+case_name (const std::string &text)
+{
+  std::string name = text;
+  for (char &c : name)
+    if (!g_ascii_isalnum (c))
+      c = '_';
+  return name;
 }

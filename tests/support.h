@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: LGPL-2.1-or-later
 
 // Shared test helpers: owners for library results, an entry built from
-// literal key-file text, a capture of everything logged through GLib, a
+// literal key-file text, a capture of the messages logged through GLib, a
 // thread harness and the checks every fixed-key accessor goes through.
 #pragma once
 
@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,7 +40,9 @@ struct LogRecord
   std::string message;
 };
 
-// Everything logged since the last take_logs() or the start of the test.
+// What was logged since the last take_logs() or the start of the test:
+// every message without a domain, and the warnings and criticals of other
+// domains, such as GLib's.
 std::vector<LogRecord> take_logs ();
 
 // Takes the logs, expects each to be critical and without a domain, and
@@ -110,15 +113,43 @@ std::string absent_answer (const TolvaneAccessor &a);
 // The critical messages that calling @a on a NULL entry logs, in order.
 std::vector<std::string> null_entry_messages (const TolvaneAccessor &a);
 
-// Every accessor of @family against accessor_fixture (@app_group): each
-// reads its own key, and reads nothing once that key is removed.
-void check_accessors_read_own_keys (TolvaneFamily family,
-                                    const char *app_group);
+// What @a answers when its group is missing or the entry is NULL: NULL,
+// or false, even for the boolean that defaults to true.
+std::string neutral_answer (const TolvaneAccessor &a);
 
-// Every accessor of @family on @text, which lacks its group: all absent;
-// booleans read false, even the one that defaults to true.
-void check_accessors_absent (TolvaneFamily family, const char *text);
+// @a against accessor_fixture (@app_group): it reads its own key, and reads
+// nothing once that key is removed.
+void expect_reads_own_key (const TolvaneAccessor &a, const char *app_group);
 
-// Every accessor of @family on a NULL entry: a neutral answer and exactly
-// the expected critical messages. Call from a LogTest.
-void check_accessors_null_entry (TolvaneFamily family);
+// gtest shows an accessor case by its function; the tables' own cases
+// print their name the same way.
+void PrintTo (const TolvaneAccessor &a, std::ostream *os);
+
+// The accessors of @family, in the table's order.
+std::vector<TolvaneAccessor> accessors_of (TolvaneFamily family);
+
+// @text as the name of a case: each character other than a letter or a
+// digit becomes '_', the only other one gtest accepts.
+std::string case_name (const std::string &text);
+
+// The name generator of every table of cases: a row is named after its
+// `name` member, an accessor after its function, a string after itself.
+// gtest stops at a name that is empty or taken twice.
+struct CaseName
+{
+  template <typename Case>
+  std::string operator() (const ::testing::TestParamInfo<Case> &info) const
+  {
+    return case_name (info.param.name);
+  }
+  std::string
+  operator() (const ::testing::TestParamInfo<TolvaneAccessor> &info) const
+  {
+    return info.param.function;
+  }
+  std::string
+  operator() (const ::testing::TestParamInfo<const char *> &info) const
+  {
+    return case_name (info.param);
+  }
+};

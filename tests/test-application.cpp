@@ -6,7 +6,7 @@
 #include "support.h"
 
 #include <atomic>
-#include <functional>
+#include <tuple>
 
 namespace
 {
@@ -22,33 +22,43 @@ const char kAllKeys[] = "ApplicationName=editor\n"
                         "Permissions=network;camera;\n"
                         "Enabled=true\n";
 
-TEST_F (Application, GroupsAreTriedInOrderWithoutFallback)
+struct OrderCase
 {
-  struct Case
-  {
-    const char *text;
-    std::optional<std::string> name, only_in_lower;
-  } cases[] = {
-    { "[X-Application]\nApplicationName=first\n"
-      "[X-Tarnhold]\nApplicationName=second\nSandboxing=lower\n",
-      "first", std::nullopt },
-    { "[Tarnhold]\nApplicationName=third\nSandboxing=lower\n"
-      "[X-Tarnhold]\nApplicationName=second\n",
-      "second", std::nullopt },
-    { "[Tarnhold]\nApplicationName=third\nSandboxing=lower\n", "third",
-      "lower" },
-    { "[Desktop Entry]\nApplicationName=none\nSandboxing=lower\n", std::nullopt,
-      std::nullopt },
-  };
-  for (const Case &c : cases)
-    {
-      SCOPED_TRACE (c.text);
-      EntryPtr entry = entry_from (c.text);
-      EXPECT_EQ (take (g_corvel_entry_get_app_name (entry.get ())), c.name);
-      EXPECT_EQ (take (g_corvel_entry_get_sandboxing (entry.get ())),
-                 c.only_in_lower);
-    }
+  const char *name, *text;
+  std::optional<std::string> app_name, only_in_lower;
+  friend void PrintTo (const OrderCase &c, std::ostream *os) { *os << c.name; }
+};
+
+class GroupOrder : public LogTest,
+                   public ::testing::WithParamInterface<OrderCase>
+{
+};
+
+TEST_P (GroupOrder, IsTriedInOrderWithoutFallback)
+{
+  EntryPtr entry = entry_from (GetParam ().text);
+  EXPECT_EQ (take (g_corvel_entry_get_app_name (entry.get ())),
+             GetParam ().app_name);
+  EXPECT_EQ (take (g_corvel_entry_get_sandboxing (entry.get ())),
+             GetParam ().only_in_lower);
 }
+
+const OrderCase kOrderCases[] = {
+  { "first_over_second",
+    "[X-Application]\nApplicationName=first\n"
+    "[X-Tarnhold]\nApplicationName=second\nSandboxing=lower\n",
+    "first", std::nullopt },
+  { "second_over_third",
+    "[Tarnhold]\nApplicationName=third\nSandboxing=lower\n"
+    "[X-Tarnhold]\nApplicationName=second\n",
+    "second", std::nullopt },
+  { "third_alone", "[Tarnhold]\nApplicationName=third\nSandboxing=lower\n",
+    "third", "lower" },
+  { "none", "[Desktop Entry]\nApplicationName=none\nSandboxing=lower\n",
+    std::nullopt, std::nullopt },
+};
+INSTANTIATE_TEST_SUITE_P (Table, GroupOrder, ::testing::ValuesIn (kOrderCases),
+                          CaseName ());
 
 // A group is chosen for being there, whatever keys it holds.
 TEST_F (Application, GroupWithoutApplicationNameIsStillChosen)
@@ -62,38 +72,76 @@ TEST_F (Application, GroupWithoutApplicationNameIsStillChosen)
              std::nullopt);
 }
 
-TEST_F (Application, EachAccessorReadsItsOwnKey)
+// One case per accessor of the section and group it is read from.
+class ApplicationAccessor : public LogTest,
+                            public ::testing::WithParamInterface<
+                                std::tuple<TolvaneAccessor, const char *>>
 {
-  for (const char *group : kAppGroups)
-    {
-      SCOPED_TRACE (group);
-      check_accessors_read_own_keys (TOLVANE_FAMILY_APPLICATION, group);
-    }
+};
+
+TEST_P (ApplicationAccessor, ReadsItsOwnKey)
+{
+  expect_reads_own_key (std::get<0> (GetParam ()), std::get<1> (GetParam ()));
 }
 
-TEST_F (Application, GenericQueriesReadTheApplicationGroup)
+INSTANTIATE_TEST_SUITE_P (
+    Table, ApplicationAccessor,
+    ::testing::Combine (
+        ::testing::ValuesIn (accessors_of (TOLVANE_FAMILY_APPLICATION)),
+        ::testing::ValuesIn (kAppGroups)),
+    [] (const ::testing::TestParamInfo<ApplicationAccessor::ParamType> &info) {
+      return std::string (std::get<0> (info.param).function) + "_in_" +
+             case_name (std::get<1> (info.param));
+    });
+
+// One case per accessor of the section.
+class ApplicationAccessorWithoutGroup
+    : public LogTest,
+      public ::testing::WithParamInterface<TolvaneAccessor>
 {
-  for (const char *group : kAppGroups)
-    {
-      SCOPED_TRACE (group);
-      EntryPtr entry = entry_from (std::string ("[Desktop Entry]\nName=x\n[") +
-                                   group + "]\n" + kAllKeys);
-      GCorvelEntry *e = entry.get ();
-      EXPECT_EQ (take (g_corvel_entry_app_str_value (e, "Sandboxing")),
-                 "strict");
-      EXPECT_EQ (take (g_corvel_entry_app_strv_value (e, "Permissions", NULL)),
-                 (Strv{ "network", "camera" }));
-      EXPECT_EQ (bool_byte (g_corvel_entry_app_bool_value (e, "Enabled")), 1u);
-      EXPECT_FALSE (g_corvel_entry_app_bool_value (e, "Sandboxing"));
-      EXPECT_EQ (take (g_corvel_entry_app_str_value (e, "Name")), std::nullopt);
-    }
+};
+
+TEST_P (ApplicationAccessorWithoutGroup, AnswersNothing)
+{
+  EntryPtr entry = entry_from (std::string ("[Desktop Entry]\n") + kAllKeys);
+  EXPECT_EQ (answer (GetParam (), entry.get ()), neutral_answer (GetParam ()));
 }
 
-TEST_F (Application, WithoutTheSectionEverythingIsAbsentAndSilent)
+TEST_P (ApplicationAccessorWithoutGroup, NullEntryIsReportedByResolverThenQuery)
 {
-  const std::string text = std::string ("[Desktop Entry]\n") + kAllKeys;
-  check_accessors_absent (TOLVANE_FAMILY_APPLICATION, text.c_str ());
-  EntryPtr entry = entry_from (text);
+  EXPECT_EQ (answer (GetParam (), NULL), neutral_answer (GetParam ()));
+  EXPECT_EQ (take_critical_messages (), null_entry_messages (GetParam ()));
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Table, ApplicationAccessorWithoutGroup,
+    ::testing::ValuesIn (accessors_of (TOLVANE_FAMILY_APPLICATION)),
+    CaseName ());
+
+class ApplicationGroup : public LogTest,
+                         public ::testing::WithParamInterface<const char *>
+{
+};
+
+TEST_P (ApplicationGroup, GenericQueriesReadIt)
+{
+  EntryPtr entry = entry_from (std::string ("[Desktop Entry]\nName=x\n[") +
+                               GetParam () + "]\n" + kAllKeys);
+  GCorvelEntry *e = entry.get ();
+  EXPECT_EQ (take (g_corvel_entry_app_str_value (e, "Sandboxing")), "strict");
+  EXPECT_EQ (take (g_corvel_entry_app_strv_value (e, "Permissions", NULL)),
+             (Strv{ "network", "camera" }));
+  EXPECT_EQ (bool_byte (g_corvel_entry_app_bool_value (e, "Enabled")), 1u);
+  EXPECT_FALSE (g_corvel_entry_app_bool_value (e, "Sandboxing"));
+  EXPECT_EQ (take (g_corvel_entry_app_str_value (e, "Name")), std::nullopt);
+}
+
+INSTANTIATE_TEST_SUITE_P (Table, ApplicationGroup,
+                          ::testing::ValuesIn (kAppGroups), CaseName ());
+
+TEST_F (Application, WithoutTheSectionGenericQueriesAreAbsentAndSilent)
+{
+  EntryPtr entry = entry_from (std::string ("[Desktop Entry]\n") + kAllKeys);
   GCorvelEntry *e = entry.get ();
   EXPECT_EQ (take (g_corvel_entry_app_str_value (e, "ApplicationName")),
              std::nullopt);
@@ -121,62 +169,85 @@ TEST_F (Application, FoundGroupIsKeptButMissingGroupIsSoughtAgain)
   EXPECT_EQ (take (g_corvel_entry_get_app_name (fresh.get ())), "higher");
 }
 
-TEST_F (Application, IdJoinsOrganisationAndName)
+struct IdCase
 {
-  struct Case
-  {
-    const char *keys;
-    std::optional<std::string> want;
-  } cases[] = {
-    { "OrganizationName=org.example\nApplicationName=Editor\n",
-      "org.example.Editor" },
-    { "OrganizationName=org.example\nApplicationName=\n", "org.example." },
-    { "OrganizationName=\nApplicationName=Editor\n", ".Editor" },
-    { "ApplicationName=Editor\n", std::nullopt },
-    { "OrganizationName=org.example\n", std::nullopt },
-  };
-  for (const Case &c : cases)
-    {
-      SCOPED_TRACE (c.keys);
-      EntryPtr entry = entry_from (std::string ("[X-Tarnhold]\n") + c.keys);
-      EXPECT_EQ (take (g_corvel_entry_get_application_id (entry.get ())),
-                 c.want);
-    }
+  const char *name, *keys;
+  std::optional<std::string> want;
+  friend void PrintTo (const IdCase &c, std::ostream *os) { *os << c.name; }
+};
+
+class ApplicationId : public LogTest,
+                      public ::testing::WithParamInterface<IdCase>
+{
+};
+
+TEST_P (ApplicationId, JoinsOrganisationAndName)
+{
+  EntryPtr entry =
+      entry_from (std::string ("[X-Tarnhold]\n") + GetParam ().keys);
+  EXPECT_EQ (take (g_corvel_entry_get_application_id (entry.get ())),
+             GetParam ().want);
 }
 
-TEST_F (Application, NullEntryIsReportedByResolverThenQuery)
-{
-  check_accessors_null_entry (TOLVANE_FAMILY_APPLICATION);
+const IdCase kIdCases[] = {
+  { "both", "OrganizationName=org.example\nApplicationName=Editor\n",
+    "org.example.Editor" },
+  { "empty_name", "OrganizationName=org.example\nApplicationName=\n",
+    "org.example." },
+  { "empty_organisation", "OrganizationName=\nApplicationName=Editor\n",
+    ".Editor" },
+  { "no_organisation", "ApplicationName=Editor\n", std::nullopt },
+  { "no_name", "OrganizationName=org.example\n", std::nullopt },
+};
+INSTANTIATE_TEST_SUITE_P (Table, ApplicationId, ::testing::ValuesIn (kIdCases),
+                          CaseName ());
 
-  const std::string resolver =
-      assertion ("g_corvel_entry_app_group", "entry != NULL");
-  const std::string value = assertion ("g_corvel_entry_value", "entry != NULL");
-  struct Case
+// The generic queries of the section, on a NULL entry.
+struct NullAppCase
+{
+  const char *name;
+  bool (*call) (); // true when the answer is NULL or false
+  std::vector<std::string> messages;
+  friend void PrintTo (const NullAppCase &c, std::ostream *os)
   {
-    const char *name;
-    std::function<bool ()> call;
-    std::vector<std::string> messages;
-  } cases[] = {
-    { "app_str_value",
-      [] { return !g_corvel_entry_app_str_value (NULL, "K"); },
-      { resolver, value } },
-    { "app_strv_value",
-      [] { return !g_corvel_entry_app_strv_value (NULL, "K", NULL); },
-      { resolver, assertion ("g_corvel_entry_strv_value", "entry != NULL") } },
-    { "app_bool_value",
-      [] { return !g_corvel_entry_app_bool_value (NULL, "K"); },
-      { resolver, assertion ("g_corvel_entry_bool_value", "entry != NULL") } },
-    { "get_application_id",
-      [] { return !g_corvel_entry_get_application_id (NULL); },
-      { resolver, value, resolver, value } },
-  };
-  for (const Case &c : cases)
-    {
-      SCOPED_TRACE (c.name);
-      EXPECT_TRUE (c.call ());
-      EXPECT_EQ (take_critical_messages (), c.messages);
-    }
+    *os << c.name;
+  }
+};
+
+class ApplicationNullEntry : public LogTest,
+                             public ::testing::WithParamInterface<NullAppCase>
+{
+};
+
+TEST_P (ApplicationNullEntry, IsReportedByResolverThenQuery)
+{
+  EXPECT_TRUE (GetParam ().call ());
+  EXPECT_EQ (take_critical_messages (), GetParam ().messages);
 }
+
+const std::string kResolver =
+    assertion ("g_corvel_entry_app_group", "entry != NULL");
+const std::string kValue = assertion ("g_corvel_entry_value", "entry != NULL");
+
+INSTANTIATE_TEST_SUITE_P (
+    Table, ApplicationNullEntry,
+    ::testing::Values (
+        NullAppCase{ "g_corvel_entry_app_str_value",
+                     [] { return !g_corvel_entry_app_str_value (NULL, "K"); },
+                     { kResolver, kValue } },
+        NullAppCase{
+            "g_corvel_entry_app_strv_value",
+            [] { return !g_corvel_entry_app_strv_value (NULL, "K", NULL); },
+            { kResolver,
+              assertion ("g_corvel_entry_strv_value", "entry != NULL") } },
+        NullAppCase{ "g_corvel_entry_app_bool_value",
+                     [] { return !g_corvel_entry_app_bool_value (NULL, "K"); },
+                     { kResolver, assertion ("g_corvel_entry_bool_value",
+                                             "entry != NULL") } },
+        NullAppCase{ "g_corvel_entry_get_application_id",
+                     [] { return !g_corvel_entry_get_application_id (NULL); },
+                     { kResolver, kValue, kResolver, kValue } }),
+    CaseName ());
 
 TEST (ApplicationThreads, FirstQueriesRaceToTheSameGroup)
 {

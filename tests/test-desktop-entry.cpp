@@ -10,22 +10,33 @@ class DesktopEntry : public LogTest
 {
 };
 
-TEST_F (DesktopEntry, EachAccessorReadsItsOwnKey)
+// One case per accessor of the group, named after its function.
+class DesktopAccessor : public LogTest,
+                        public ::testing::WithParamInterface<TolvaneAccessor>
 {
-  check_accessors_read_own_keys (TOLVANE_FAMILY_DESKTOP, "X-Application");
+};
+
+TEST_P (DesktopAccessor, ReadsItsOwnKey)
+{
+  expect_reads_own_key (GetParam (), "X-Application");
 }
 
-TEST_F (DesktopEntry, FileWithoutTheGroupAnswersNothing)
+TEST_P (DesktopAccessor, FileWithoutTheGroupAnswersNothing)
 {
-  check_accessors_absent (
-      TOLVANE_FAMILY_DESKTOP,
+  EntryPtr entry = entry_from (
       "[Other]\nType=Application\nTerminal=true\nSupportMimeParents=true\n");
+  EXPECT_EQ (answer (GetParam (), entry.get ()), neutral_answer (GetParam ()));
 }
 
-TEST_F (DesktopEntry, NullEntryIsReportedByTheGenericQuery)
+TEST_P (DesktopAccessor, NullEntryIsReportedByTheGenericQuery)
 {
-  check_accessors_null_entry (TOLVANE_FAMILY_DESKTOP);
+  EXPECT_EQ (answer (GetParam (), NULL), neutral_answer (GetParam ()));
+  EXPECT_EQ (take_critical_messages (), null_entry_messages (GetParam ()));
 }
+
+INSTANTIATE_TEST_SUITE_P (
+    Table, DesktopAccessor,
+    ::testing::ValuesIn (accessors_of (TOLVANE_FAMILY_DESKTOP)), CaseName ());
 
 TEST_F (DesktopEntry, NameUnlocalizedIgnoresTheLanguage)
 {
@@ -57,27 +68,40 @@ TEST_F (DesktopEntry, SingleInstanceKeepsItsStoredSpelling)
              std::nullopt);
 }
 
-TEST_F (DesktopEntry, SupportMimeParentsDefaultsToTrue)
+struct MimeParentsCase
 {
-  struct Case
+  const char *name, *text;
+  bool want;
+  friend void PrintTo (const MimeParentsCase &c, std::ostream *os)
   {
-    const char *text;
-    bool want;
-  } cases[] = {
-    { "[Desktop Entry]\nName=x\n", true },
-    { "[Desktop Entry]\nSupportMimeParents=true\n", true },
-    { "[Desktop Entry]\nSupportMimeParents=false\n", false },
-    { "[Desktop Entry]\nSupportMimeParents=often\n", false },
-    { "[Other]\nSupportMimeParents=true\n", false },
-  };
-  for (const Case &c : cases)
-    {
-      SCOPED_TRACE (c.text);
-      EXPECT_EQ (
-          g_corvel_entry_get_support_mime_parents (entry_from (c.text).get ()),
-          c.want);
-    }
+    *os << c.name;
+  }
+};
 
+class SupportMimeParents : public LogTest,
+                           public ::testing::WithParamInterface<MimeParentsCase>
+{
+};
+
+TEST_P (SupportMimeParents, DefaultsToTrueInItsGroup)
+{
+  EXPECT_EQ (g_corvel_entry_get_support_mime_parents (
+                 entry_from (GetParam ().text).get ()),
+             GetParam ().want);
+}
+
+const MimeParentsCase kMimeParentsCases[] = {
+  { "missing", "[Desktop Entry]\nName=x\n", true },
+  { "true", "[Desktop Entry]\nSupportMimeParents=true\n", true },
+  { "false", "[Desktop Entry]\nSupportMimeParents=false\n", false },
+  { "not_a_boolean", "[Desktop Entry]\nSupportMimeParents=often\n", false },
+  { "no_group", "[Other]\nSupportMimeParents=true\n", false },
+};
+INSTANTIATE_TEST_SUITE_P (Table, SupportMimeParents,
+                          ::testing::ValuesIn (kMimeParentsCases), CaseName ());
+
+TEST_F (DesktopEntry, SupportMimeParentsOnANullEntryIsReportedByItself)
+{
   EXPECT_FALSE (g_corvel_entry_get_support_mime_parents (NULL));
   expect_one_log (
       G_LOG_LEVEL_CRITICAL,

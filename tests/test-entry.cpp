@@ -8,7 +8,6 @@
 #include <glib/gstdio.h>
 
 #include <atomic>
-#include <functional>
 
 namespace
 {
@@ -151,10 +150,22 @@ TEST_F (Lifecycle, UnrefAcceptsNullSilently)
 // result.
 struct NullCase
 {
-  const char *func;
-  const char *expr;
-  std::function<bool ()> call; // true when the result was NULL or false
+  const char *name, *expr;
+  bool (*call) (); // true when the result was NULL or false
+  friend void PrintTo (const NullCase &c, std::ostream *os) { *os << c.name; }
 };
+
+class NullArgument : public LogTest,
+                     public ::testing::WithParamInterface<NullCase>
+{
+};
+
+TEST_P (NullArgument, IsReportedByName)
+{
+  EXPECT_TRUE (GetParam ().call ());
+  expect_one_log (G_LOG_LEVEL_CRITICAL,
+                  assertion (GetParam ().name, GetParam ().expr));
+}
 
 const NullCase kNullCases[] = {
   { "g_corvel_entry_new_from_keyfile", "key_file != NULL",
@@ -184,16 +195,8 @@ const NullCase kNullCases[] = {
   { "g_corvel_entry_get_start_group", "entry != NULL",
     [] { return g_corvel_entry_get_start_group (NULL) == NULL; } },
 };
-
-TEST_F (Lifecycle, NullArgumentsAreReportedByName)
-{
-  for (const NullCase &c : kNullCases)
-    {
-      SCOPED_TRACE (c.func);
-      EXPECT_TRUE (c.call ());
-      expect_one_log (G_LOG_LEVEL_CRITICAL, assertion (c.func, c.expr));
-    }
-}
+INSTANTIATE_TEST_SUITE_P (Table, NullArgument, ::testing::ValuesIn (kNullCases),
+                          CaseName ());
 
 TEST (Threads, ConcurrentReferencesFreeTheEntryOnce)
 {
@@ -233,76 +236,104 @@ protected:
   EntryPtr entry;
 };
 
-TEST_F (Queries, TextValues)
+// Queries of kSample by group and key; the group may be NULL.
+struct TextCase
 {
-  struct Case
-  {
-    const char *group, *key;
-    std::optional<std::string> want;
-  } cases[] = {
-    { "Desktop Entry", "Name", "Editor" },
-    { "Desktop Entry", "Empty", "" },
-    { "Desktop Entry", "Missing", std::nullopt },
-    { "Missing", "Name", std::nullopt },
-    { "Other", "Key", "other" },
-    // No group: nothing is looked up, nothing is logged.
-    { NULL, "Name", std::nullopt },
-  };
-  for (const Case &c : cases)
-    {
-      SCOPED_TRACE (std::string (c.group ? c.group : "(null)") + "/" + c.key);
-      EXPECT_EQ (take (g_corvel_entry_value (entry.get (), c.group, c.key)),
-                 c.want);
-    }
+  const char *name, *group, *key;
+  std::optional<std::string> want;
+  friend void PrintTo (const TextCase &c, std::ostream *os) { *os << c.name; }
+};
+
+class TextValue : public LogTest, public ::testing::WithParamInterface<TextCase>
+{
+};
+
+TEST_P (TextValue, IsGKeyFilesString)
+{
+  const TextCase &c = GetParam ();
+  EXPECT_EQ (
+      take (g_corvel_entry_value (entry_from (kSample).get (), c.group, c.key)),
+      c.want);
 }
 
-TEST_F (Queries, BooleanValuesAreZeroOrOne)
+const TextCase kTextCases[] = {
+  { "plain", "Desktop Entry", "Name", "Editor" },
+  { "empty", "Desktop Entry", "Empty", "" },
+  { "missing_key", "Desktop Entry", "Missing", std::nullopt },
+  { "missing_group", "Missing", "Name", std::nullopt },
+  { "other_group", "Other", "Key", "other" },
+  // No group: nothing is looked up, nothing is logged.
+  { "null_group", NULL, "Name", std::nullopt },
+};
+INSTANTIATE_TEST_SUITE_P (Table, TextValue, ::testing::ValuesIn (kTextCases),
+                          CaseName ());
+
+struct BoolCase
 {
-  struct Case
-  {
-    const char *group, *key;
-    unsigned want;
-  } cases[] = {
-    { "Desktop Entry", "Flag", 1 },
-    { "Desktop Entry", "One", 1 },
-    { "Desktop Entry", "Off", 0 },
-    { "Desktop Entry", "Odd", 0 },
-    { "Desktop Entry", "Missing", 0 },
-    { "Missing", "Flag", 0 },
-    { NULL, "Flag", 0 },
-  };
-  for (const Case &c : cases)
-    {
-      SCOPED_TRACE (std::string (c.group ? c.group : "(null)") + "/" + c.key);
-      EXPECT_EQ (
-          bool_byte (g_corvel_entry_bool_value (entry.get (), c.group, c.key)),
-          c.want);
-    }
+  const char *name, *group, *key;
+  unsigned want;
+  friend void PrintTo (const BoolCase &c, std::ostream *os) { *os << c.name; }
+};
+
+class BoolValue : public LogTest, public ::testing::WithParamInterface<BoolCase>
+{
+};
+
+TEST_P (BoolValue, IsZeroOrOne)
+{
+  const BoolCase &c = GetParam ();
+  EXPECT_EQ (bool_byte (g_corvel_entry_bool_value (entry_from (kSample).get (),
+                                                   c.group, c.key)),
+             c.want);
 }
 
-TEST_F (Queries, ListValuesAndLengths)
+const BoolCase kBoolCases[] = {
+  { "true", "Desktop Entry", "Flag", 1 },
+  { "one", "Desktop Entry", "One", 1 },
+  { "false", "Desktop Entry", "Off", 0 },
+  { "not_a_boolean", "Desktop Entry", "Odd", 0 },
+  { "missing_key", "Desktop Entry", "Missing", 0 },
+  { "missing_group", "Missing", "Flag", 0 },
+  { "null_group", NULL, "Flag", 0 },
+};
+INSTANTIATE_TEST_SUITE_P (Table, BoolValue, ::testing::ValuesIn (kBoolCases),
+                          CaseName ());
+
+struct ListCase
 {
+  const char *name, *group, *key;
+  std::optional<Strv> want;
+  friend void PrintTo (const ListCase &c, std::ostream *os) { *os << c.name; }
+};
+
+class ListValue : public LogTest, public ::testing::WithParamInterface<ListCase>
+{
+};
+
+// Absent lists report no elements, whether the key or the group is
+// missing; the length may be left out.
+TEST_P (ListValue, HasItsLength)
+{
+  const ListCase &c = GetParam ();
+  EntryPtr entry = entry_from (kSample);
   gsize length = 99;
-  EXPECT_EQ (take (g_corvel_entry_strv_value (entry.get (), "Desktop Entry",
-                                              "List", &length)),
-             (Strv{ "a", "b;c", "d" }));
-  EXPECT_EQ (length, 3u);
-  EXPECT_EQ (take (g_corvel_entry_strv_value (entry.get (), "Desktop Entry",
-                                              "List", NULL)),
-             (Strv{ "a", "b;c", "d" }));
-
-  // Absent lists report no elements, whether the key or the group is
-  // missing.
-  for (const char *group : { "Desktop Entry", "Missing", (const char *) NULL })
-    {
-      SCOPED_TRACE (group ? group : "(null)");
-      length = 99;
-      EXPECT_EQ (take (g_corvel_entry_strv_value (entry.get (), group,
-                                                  "Nothing", &length)),
-                 std::nullopt);
-      EXPECT_EQ (length, 0u);
-    }
+  EXPECT_EQ (
+      take (g_corvel_entry_strv_value (entry.get (), c.group, c.key, &length)),
+      c.want);
+  EXPECT_EQ (length, c.want ? c.want->size () : 0u);
+  EXPECT_EQ (
+      take (g_corvel_entry_strv_value (entry.get (), c.group, c.key, NULL)),
+      c.want);
 }
+
+const ListCase kListCases[] = {
+  { "escaped_separator", "Desktop Entry", "List", Strv{ "a", "b;c", "d" } },
+  { "missing_key", "Desktop Entry", "Nothing", std::nullopt },
+  { "missing_group", "Missing", "Nothing", std::nullopt },
+  { "null_group", NULL, "Nothing", std::nullopt },
+};
+INSTANTIATE_TEST_SUITE_P (Table, ListValue, ::testing::ValuesIn (kListCases),
+                          CaseName ());
 
 TEST_F (Queries, KeysAndGroups)
 {
@@ -340,28 +371,78 @@ TEST_F (Queries, UntypedQueriesHandANullGroupToGLib)
   EXPECT_EQ (logs[0].level & G_LOG_LEVEL_MASK, G_LOG_LEVEL_CRITICAL);
 }
 
-TEST_F (Queries, TranslatedValueFollowsTheLanguageAtLoadTime)
+struct TranslationCase
 {
-  struct Case
+  const char *name, *language, *key, *want;
+  friend void PrintTo (const TranslationCase &c, std::ostream *os)
   {
-    const char *language, *key, *want;
-  } cases[] = {
-    { "de", "Name", "Bearbeiter" },
-    { "de", "Comment", "Edits text" }, // no translation: the plain value
-    { "fr", "Name", "Editor" },
-  };
-  for (const Case &c : cases)
+    *os << c.name;
+  }
+};
+
+class TranslatedValue : public LogTest,
+                        public ::testing::WithParamInterface<TranslationCase>
+{
+};
+
+TEST_P (TranslatedValue, FollowsTheLanguageAtLoadTime)
+{
+  const TranslationCase &c = GetParam ();
+  ScopedEnv language ("LANGUAGE", c.language);
+  EntryPtr translated = entry_from (kSample);
+  EXPECT_EQ (take (g_corvel_entry_get_locale_string (translated.get (),
+                                                     "Desktop Entry", c.key)),
+             c.want);
+  // The raw value stays untranslated.
+  EXPECT_EQ (
+      take (g_corvel_entry_value (translated.get (), "Desktop Entry", "Name")),
+      "Editor");
+}
+
+const TranslationCase kTranslationCases[] = {
+  { "translated", "de", "Name", "Bearbeiter" },
+  { "no_translation", "de", "Comment", "Edits text" }, // the plain value
+  { "other_language", "fr", "Name", "Editor" },
+};
+INSTANTIATE_TEST_SUITE_P (Table, TranslatedValue,
+                          ::testing::ValuesIn (kTranslationCases), CaseName ());
+
+// The capture takes every message without a domain, the library's, and
+// GLib's warnings and criticals; GLib's other output is not the library's
+// (GLib 2.58's g_spawn_sync prints a debug message, for one).
+struct LogCase
+{
+  const char *name, *domain;
+  GLogLevelFlags level;
+  bool taken;
+  friend void PrintTo (const LogCase &c, std::ostream *os) { *os << c.name; }
+};
+
+class LogCapture : public LogTest, public ::testing::WithParamInterface<LogCase>
+{
+};
+
+TEST_P (LogCapture, TakesTheLibrarysMessagesAndGLibsWarnings)
+{
+  const LogCase &c = GetParam ();
+  g_log_structured (c.domain, c.level, "MESSAGE", "%s", c.name);
+  std::vector<LogRecord> logs = take_logs ();
+  ASSERT_EQ (logs.size (), c.taken ? 1u : 0u);
+  if (c.taken)
     {
-      SCOPED_TRACE (std::string (c.language) + "/" + c.key);
-      ScopedEnv language ("LANGUAGE", c.language);
-      EntryPtr translated = entry_from (kSample);
-      EXPECT_EQ (take (g_corvel_entry_get_locale_string (
-                     translated.get (), "Desktop Entry", c.key)),
-                 c.want);
-      // The raw value stays untranslated.
-      EXPECT_EQ (take (g_corvel_entry_value (translated.get (), "Desktop Entry",
-                                             "Name")),
-                 "Editor");
+      EXPECT_EQ (logs[0].message, c.name);
     }
 }
+
+const LogCase kLogCases[] = {
+  { "glib_debug", "GLib", G_LOG_LEVEL_DEBUG, false },
+  { "glib_info", "GLib", G_LOG_LEVEL_INFO, false },
+  { "glib_warning", "GLib", G_LOG_LEVEL_WARNING, true },
+  { "glib_critical", "GLib", G_LOG_LEVEL_CRITICAL, true },
+  { "own_warning", NULL, G_LOG_LEVEL_WARNING, true },
+  { "own_critical", NULL, G_LOG_LEVEL_CRITICAL, true },
+  { "own_debug", NULL, G_LOG_LEVEL_DEBUG, true },
+};
+INSTANTIATE_TEST_SUITE_P (Table, LogCapture, ::testing::ValuesIn (kLogCases),
+                          CaseName ());
 } // namespace

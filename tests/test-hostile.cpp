@@ -11,8 +11,6 @@
 #include <glib/gstdio.h>
 #include <sys/wait.h>
 
-#include <functional>
-
 namespace
 {
 // The reason GLib itself gives for rejecting @text, or "" if it loads.
@@ -63,16 +61,6 @@ many_groups (int n)
   return text;
 }
 
-using Check = std::function<void (GCorvelEntry *)>;
-
-struct BufferCase
-{
-  const char *name;
-  std::string bytes;
-  bool loads;
-  Check check;
-};
-
 class Hostile : public LogTest
 {
 protected:
@@ -107,10 +95,22 @@ protected:
   gchar *dir = nullptr;
 };
 
-TEST_F (Hostile, Buffers)
+struct BufferCase
 {
-  const std::string long_value (1 << 20, 'x');
-  const BufferCase cases[] = {
+  const char *name;
+  std::string bytes;
+  bool loads;
+  void (*check) (GCorvelEntry *); // when it loads
+  friend void PrintTo (const BufferCase &c, std::ostream *os) { *os << c.name; }
+};
+
+const std::string kLongValue (1 << 20, 'x');
+
+// Built when the tests are registered: two of them are megabytes long.
+std::vector<BufferCase>
+buffer_cases ()
+{
+  return {
     { "empty", "", true,
       [] (GCorvelEntry *e) {
         gsize n = 99;
@@ -123,13 +123,14 @@ TEST_F (Hostile, Buffers)
       [] (GCorvelEntry *e) {
         EXPECT_EQ (take (g_corvel_entry_groups (e, NULL)), Strv{});
       } },
-    { "byte order mark", "\xef\xbb\xbf[Desktop Entry]\nName=x\n", false, {} },
-    { "keys before the first group", "Name=x\n[Desktop Entry]\n", false, {} },
+    { "byte order mark", "\xef\xbb\xbf[Desktop Entry]\nName=x\n", false,
+      nullptr },
+    { "keys before the first group", "Name=x\n[Desktop Entry]\n", false,
+      nullptr },
     { "binary garbage",
       bytes ("\x7f"
              "ELF\x02\x01\x01\x00\x00\x00\n=\x01\x02"),
-      false,
-      {} },
+      false, nullptr },
     { "control bytes without a newline", bytes ("\x00\x01\x02junk"), true,
       [] (GCorvelEntry *e) {
         EXPECT_EQ (take (g_corvel_entry_groups (e, NULL)), Strv{});
@@ -164,9 +165,9 @@ TEST_F (Hostile, Buffers)
         EXPECT_EQ (take (g_corvel_entry_groups (e, NULL)),
                    (Strv{ "X-Tarnhold", "Desktop Entry" }));
       } },
-    { "one 1 MiB line", "[Desktop Entry]\nExec=" + long_value + "\n", true,
-      [&long_value] (GCorvelEntry *e) {
-        EXPECT_EQ (take (g_corvel_entry_get_exec (e)), long_value);
+    { "one 1 MiB line", "[Desktop Entry]\nExec=" + kLongValue + "\n", true,
+      [] (GCorvelEntry *e) {
+        EXPECT_EQ (take (g_corvel_entry_get_exec (e)), kLongValue);
       } },
     { "100,000 groups", many_groups (100000), true,
       [] (GCorvelEntry *e) {
@@ -178,54 +179,78 @@ TEST_F (Hostile, Buffers)
         EXPECT_EQ (take (g_corvel_entry_get_app_name (e)), std::nullopt);
       } },
   };
-  for (const BufferCase &c : cases)
-    {
-      SCOPED_TRACE (c.name);
-      EntryPtr entry (
-          g_corvel_entry_new_from_bytes (c.bytes.data (), c.bytes.size ()));
-      if (c.loads)
-        {
-          ASSERT_NE (entry, nullptr);
-          c.check (entry.get ());
-        }
-      else
-        {
-          EXPECT_EQ (entry, nullptr);
-          expect_one_log (G_LOG_LEVEL_WARNING,
-                          "Could not load desktop entry from data: " +
-                              glib_reason (c.bytes));
-        }
-    }
+}
 
-  // A zero length reads nothing, whatever the pointer holds.
+class Buffer : public LogTest, public ::testing::WithParamInterface<BufferCase>
+{
+};
+
+TEST_P (Buffer, LoadsWithTheRightAnswersOrWarnsOnce)
+{
+  const BufferCase &c = GetParam ();
+  EntryPtr entry (
+      g_corvel_entry_new_from_bytes (c.bytes.data (), c.bytes.size ()));
+  if (c.loads)
+    {
+      ASSERT_NE (entry, nullptr);
+      c.check (entry.get ());
+    }
+  else
+    {
+      EXPECT_EQ (entry, nullptr);
+      expect_one_log (G_LOG_LEVEL_WARNING,
+                      "Could not load desktop entry from data: " +
+                          glib_reason (c.bytes));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Table, Buffer, ::testing::ValuesIn (buffer_cases ()),
+                          CaseName ());
+
+// A zero length reads nothing, whatever the pointer holds.
+TEST_F (Hostile, ZeroLengthBufferIsEmpty)
+{
   EntryPtr empty (g_corvel_entry_new_from_bytes ("[A]\nK=v\n", 0));
   ASSERT_NE (empty, nullptr);
   EXPECT_EQ (take (g_corvel_entry_groups (empty.get (), NULL)), Strv{});
 }
 
-TEST_F (Hostile, PathsThatDoNotLoad)
+// A path in the test's folder that does not load: @file is written with
+// @contents when they are given, NULL names the folder itself.
+struct PathCase
 {
-  struct Case
-  {
-    const char *name;
-    std::string path;
-  } cases[] = {
-    { "missing", std::string (dir) + "/missing.desktop" },
-    { "directory", dir },
-    { "empty path", "" },
-    { "keys before a group", write ("bad.desktop", "Name=x\n") },
-  };
-  for (const Case &c : cases)
-    {
-      SCOPED_TRACE (c.name);
-      std::string reason = glib_reason_for_path (c.path);
-      ASSERT_NE (reason, "");
-      EXPECT_EQ (g_corvel_entry_new_from_filename (c.path.c_str ()), nullptr);
-      expect_one_log (G_LOG_LEVEL_WARNING,
-                      "Could not load desktop entry from \"" + c.path +
-                          "\": " + reason);
-    }
+  const char *name, *file, *contents;
+  friend void PrintTo (const PathCase &c, std::ostream *os) { *os << c.name; }
+};
+
+class PathThatDoesNotLoad : public Hostile,
+                            public ::testing::WithParamInterface<PathCase>
+{
+};
+
+TEST_P (PathThatDoesNotLoad, WarnsOnceWithGLibsReason)
+{
+  const PathCase &c = GetParam ();
+  std::string path = dir;
+  if (c.file != NULL)
+    path = c.contents != NULL ? write (c.file, c.contents)
+           : *c.file == 0     ? ""
+                              : path + "/" + c.file;
+  std::string reason = glib_reason_for_path (path);
+  ASSERT_NE (reason, "");
+  EXPECT_EQ (g_corvel_entry_new_from_filename (path.c_str ()), nullptr);
+  expect_one_log (G_LOG_LEVEL_WARNING, "Could not load desktop entry from \"" +
+                                           path + "\": " + reason);
 }
+
+const PathCase kPathCases[] = {
+  { "missing", "missing.desktop", NULL },
+  { "directory", NULL, NULL },
+  { "empty path", "", NULL },
+  { "keys before a group", "bad.desktop", "Name=x\n" },
+};
+INSTANTIATE_TEST_SUITE_P (Table, PathThatDoesNotLoad,
+                          ::testing::ValuesIn (kPathCases), CaseName ());
 
 TEST_F (Hostile, UnreadableFile)
 {
@@ -271,74 +296,113 @@ TEST_F (Hostile, FiftyMebibyteFile)
 
 // NULL names go to GKeyFile as they are: whatever it reports, the library
 // reports the same, and nothing crashes.
-TEST_F (Hostile, NullNamesReachGKeyFileUnchanged)
+constexpr const char *kDe = "Desktop Entry", *kApp = "X-Application";
+
+struct NullNameCase
+{
+  const char *name;
+  // true when the answer is absent
+  bool (*ours) (GCorvelEntry *e);
+  bool (*glibs) (GKeyFile *kf);
+  friend void PrintTo (const NullNameCase &c, std::ostream *os)
+  {
+    *os << c.name;
+  }
+};
+
+class NullName : public LogTest,
+                 public ::testing::WithParamInterface<NullNameCase>
+{
+};
+
+TEST_P (NullName, ReachesGKeyFileUnchanged)
 {
   const char text[] = "[Desktop Entry]\nName=x\n[X-Application]\nK=v\n";
   g_autoptr (GKeyFile) kf = g_key_file_new ();
   ASSERT_TRUE (g_key_file_load_from_data (kf, text, -1, G_KEY_FILE_NONE, NULL));
   EntryPtr entry (g_corvel_entry_new_from_keyfile (kf));
-  GCorvelEntry *e = entry.get ();
-  const char *de = "Desktop Entry", *app = "X-Application";
 
-  struct Case
-  {
-    const char *name;
-    std::function<bool ()> ours, glibs; // true when the answer is absent
-  } cases[] = {
-    { "value key", [&] { return !take (g_corvel_entry_value (e, de, NULL)); },
-      [&] { return !take (g_key_file_get_string (kf, de, NULL, NULL)); } },
-    { "strv key",
-      [&] { return !take (g_corvel_entry_strv_value (e, de, NULL, NULL)); },
-      [&] {
-        return !take (g_key_file_get_string_list (kf, de, NULL, NULL, NULL));
-      } },
-    { "bool key", [&] { return !g_corvel_entry_bool_value (e, de, NULL); },
-      [&] { return !g_key_file_get_boolean (kf, de, NULL, NULL); } },
-    { "locale group",
-      [&] {
-        return !take (g_corvel_entry_get_locale_string (e, NULL, "Name"));
-      },
-      [&] {
-        return !take (
-            g_key_file_get_locale_string (kf, NULL, "Name", NULL, NULL));
-      } },
-    { "locale key",
-      [&] { return !take (g_corvel_entry_get_locale_string (e, de, NULL)); },
-      [&] {
-        return !take (g_key_file_get_locale_string (kf, de, NULL, NULL, NULL));
-      } },
-    { "contains group", [&] { return !g_corvel_entry_contains (e, NULL, "K"); },
-      [&] { return !g_key_file_has_key (kf, NULL, "K", NULL); } },
-    { "contains key", [&] { return !g_corvel_entry_contains (e, de, NULL); },
-      [&] { return !g_key_file_has_key (kf, de, NULL, NULL); } },
-    { "group keys",
-      [&] { return !take (g_corvel_entry_group_keys (e, NULL, NULL)); },
-      [&] { return !take (g_key_file_get_keys (kf, NULL, NULL, NULL)); } },
-    { "app str key",
-      [&] { return !take (g_corvel_entry_app_str_value (e, NULL)); },
-      [&] { return !take (g_key_file_get_string (kf, app, NULL, NULL)); } },
-    { "app strv key",
-      [&] { return !take (g_corvel_entry_app_strv_value (e, NULL, NULL)); },
-      [&] {
-        return !take (g_key_file_get_string_list (kf, app, NULL, NULL, NULL));
-      } },
-    { "app bool key", [&] { return !g_corvel_entry_app_bool_value (e, NULL); },
-      [&] { return !g_key_file_get_boolean (kf, app, NULL, NULL); } },
-  };
-  for (const Case &c : cases)
+  EXPECT_TRUE (GetParam ().glibs (kf));
+  std::vector<LogRecord> want = take_logs ();
+  EXPECT_TRUE (GetParam ().ours (entry.get ()));
+  std::vector<LogRecord> got = take_logs ();
+  ASSERT_EQ (got.size (), want.size ());
+  for (size_t i = 0; i < got.size (); i++)
     {
-      SCOPED_TRACE (c.name);
-      EXPECT_TRUE (c.glibs ());
-      std::vector<LogRecord> want = take_logs ();
-      EXPECT_TRUE (c.ours ());
-      std::vector<LogRecord> got = take_logs ();
-      ASSERT_EQ (got.size (), want.size ());
-      for (size_t i = 0; i < got.size (); i++)
-        {
-          EXPECT_EQ (got[i].domain, want[i].domain);
-          EXPECT_EQ (got[i].level, want[i].level);
-          EXPECT_EQ (got[i].message, want[i].message);
-        }
+      EXPECT_EQ (got[i].domain, want[i].domain);
+      EXPECT_EQ (got[i].level, want[i].level);
+      EXPECT_EQ (got[i].message, want[i].message);
     }
 }
+
+const NullNameCase kNullNameCases[] = {
+  { "value key",
+    [] (GCorvelEntry *e) {
+      return !take (g_corvel_entry_value (e, kDe, NULL));
+    },
+    [] (GKeyFile *kf) {
+      return !take (g_key_file_get_string (kf, kDe, NULL, NULL));
+    } },
+  { "strv key",
+    [] (GCorvelEntry *e) {
+      return !take (g_corvel_entry_strv_value (e, kDe, NULL, NULL));
+    },
+    [] (GKeyFile *kf) {
+      return !take (g_key_file_get_string_list (kf, kDe, NULL, NULL, NULL));
+    } },
+  { "bool key",
+    [] (GCorvelEntry *e) { return !g_corvel_entry_bool_value (e, kDe, NULL); },
+    [] (GKeyFile *kf) {
+      return !g_key_file_get_boolean (kf, kDe, NULL, NULL);
+    } },
+  { "locale group",
+    [] (GCorvelEntry *e) {
+      return !take (g_corvel_entry_get_locale_string (e, NULL, "Name"));
+    },
+    [] (GKeyFile *kf) {
+      return !take (
+          g_key_file_get_locale_string (kf, NULL, "Name", NULL, NULL));
+    } },
+  { "locale key",
+    [] (GCorvelEntry *e) {
+      return !take (g_corvel_entry_get_locale_string (e, kDe, NULL));
+    },
+    [] (GKeyFile *kf) {
+      return !take (g_key_file_get_locale_string (kf, kDe, NULL, NULL, NULL));
+    } },
+  { "contains group",
+    [] (GCorvelEntry *e) { return !g_corvel_entry_contains (e, NULL, "K"); },
+    [] (GKeyFile *kf) { return !g_key_file_has_key (kf, NULL, "K", NULL); } },
+  { "contains key",
+    [] (GCorvelEntry *e) { return !g_corvel_entry_contains (e, kDe, NULL); },
+    [] (GKeyFile *kf) { return !g_key_file_has_key (kf, kDe, NULL, NULL); } },
+  { "group keys",
+    [] (GCorvelEntry *e) {
+      return !take (g_corvel_entry_group_keys (e, NULL, NULL));
+    },
+    [] (GKeyFile *kf) {
+      return !take (g_key_file_get_keys (kf, NULL, NULL, NULL));
+    } },
+  { "app str key",
+    [] (GCorvelEntry *e) {
+      return !take (g_corvel_entry_app_str_value (e, NULL));
+    },
+    [] (GKeyFile *kf) {
+      return !take (g_key_file_get_string (kf, kApp, NULL, NULL));
+    } },
+  { "app strv key",
+    [] (GCorvelEntry *e) {
+      return !take (g_corvel_entry_app_strv_value (e, NULL, NULL));
+    },
+    [] (GKeyFile *kf) {
+      return !take (g_key_file_get_string_list (kf, kApp, NULL, NULL, NULL));
+    } },
+  { "app bool key",
+    [] (GCorvelEntry *e) { return !g_corvel_entry_app_bool_value (e, NULL); },
+    [] (GKeyFile *kf) {
+      return !g_key_file_get_boolean (kf, kApp, NULL, NULL);
+    } },
+};
+INSTANTIATE_TEST_SUITE_P (Table, NullName, ::testing::ValuesIn (kNullNameCases),
+                          CaseName ());
 } // namespace
