@@ -1,0 +1,117 @@
+# SPDX-FileCopyrightText: The libtolvane-glib authors
+# SPDX-License-Identifier: LGPL-2.1-or-later
+
+"""Builds the HTML reference with gtk-doc.
+
+Meson's gtkdoc() target is always out of date, so a no-op build would
+rebuild the reference; this runs the same gtk-doc steps as one ordinary
+custom target. Two steps are the reference's own: each page opens with its
+description (the family and its rules) before the list of functions, and
+GLib's names link to GLib's online reference, which is the same for every
+GLib release, rather than to a local gtk-doc copy that Debian 13 no longer
+ships.
+
+Usage: build-reference.py WORKDIR OUTDIR HEADERDIR DOCSDIR VERSION_XML
+         GTKDOC_SCAN GTKDOC_MKDB GTKDOC_MKHTML GTKDOC_FIXXREF
+"""
+
+import os
+import re
+import shutil
+import subprocess
+import sys
+
+MODULE = "tolvane-glib"
+MAIN = MODULE + "-docs.xml"
+GLIB = "https://docs.gtk.org/glib/"
+
+# The GLib names the reference mentions, by gtk-doc link id.
+GLIB_LINKS = {
+    "gchar": "types.html",
+    "gsize": "types.html",
+    "gboolean": "types.html",
+    "GKeyFile": "struct.KeyFile.html",
+    "GError": "struct.Error.html",
+    "g-free": "func.free.html",
+    "g-strfreev": "func.strfreev.html",
+    "g-get-language-names": "func.get_language_names.html",
+}
+# C's own NULL has no page in GLib's reference: plain text.
+PLAIN = {"NULL:CAPS", "TRUE:CAPS", "FALSE:CAPS"}
+
+
+def run(cmd, cwd):
+    result = subprocess.run(cmd, cwd=cwd, stdout=subprocess.PIPE,
+                            stderr=subprocess.STDOUT, text=True)
+    if result.stdout.strip():
+        print(result.stdout.strip())
+    if result.returncode != 0:
+        sys.exit("%s failed with status %d" % (cmd[0], result.returncode))
+
+
+def description_first(path):
+    text = open(path, encoding="utf-8").read()
+    desc = re.search(r'<refsect1 id="[^"]*\.description" role="desc">.*?'
+                     r'</refsect1>\n', text, re.S)
+    if desc is None:
+        return
+    text = text[:desc.start()] + text[desc.end():]
+    at = text.index("</refnamediv>\n") + len("</refnamediv>\n")
+    text = text[:at] + desc.group(0) + text[at:]
+    open(path, "w", encoding="utf-8").write(text)
+
+
+def glib_link(match):
+    target, label = match.group(1), match.group(2)
+    if target in GLIB_LINKS:
+        return '<a href="%s%s">%s</a>' % (GLIB, GLIB_LINKS[target], label)
+    if target in PLAIN:
+        return label
+    return match.group(0)
+
+
+def main(argv):
+    (work, out, headers, docs, version_xml,
+     scan, mkdb, mkhtml, fixxref) = argv[1:]
+    work, out = os.path.abspath(work), os.path.abspath(out)
+    shutil.rmtree(work, ignore_errors=True)
+    os.makedirs(os.path.join(work, "html"))
+    for name in (MAIN, MODULE + "-sections.txt"):
+        shutil.copy(os.path.join(docs, name), work)
+    shutil.copy(version_xml, work)
+
+    source = "--source-dir=" + os.path.abspath(headers)
+    # The export macro stands before every declaration and would otherwise
+    # hide the functions from the scanner.
+    run([scan, "--module=" + MODULE, source,
+         "--ignore-decorators=TOLVANE_EXPORT"], work)
+    run([mkdb, "--module=" + MODULE, "--output-format=xml", "--xml-mode",
+         "--main-sgml-file=" + MAIN, source], work)
+    for page in ("entry", "queries", "desktop-entry", "application"):
+        description_first(os.path.join(work, "xml", page + ".xml"))
+    # mkdb always writes an index of deprecated symbols, which the main
+    # file leaves out while there are none.
+    deprecated = os.path.join(work, "xml", "api-index-deprecated.xml")
+    if re.search(r"<indexdiv[^>]*>\s*</indexdiv>",
+                 open(deprecated, encoding="utf-8").read()):
+        os.remove(deprecated)
+    run([mkhtml, "--path=" + work, MODULE, "../" + MAIN],
+        os.path.join(work, "html"))
+    for name in os.listdir(os.path.join(work, "html")):
+        if name.endswith(".html"):
+            path = os.path.join(work, "html", name)
+            text = open(path, encoding="utf-8").read()
+            text = re.sub(r'<GTKDOCLINK HREF="([^"]*)">(.*?)</GTKDOCLINK>',
+                          glib_link, text, flags=re.S)
+            open(path, "w", encoding="utf-8").write(text)
+    # An empty HTML folder: no installed gtk-doc reference is linked to.
+    os.makedirs(os.path.join(work, "no-other-references"), exist_ok=True)
+    run([fixxref, "--module=" + MODULE, "--module-dir=html",
+         "--html-dir=" + os.path.join(work, "no-other-references")], work)
+
+    shutil.rmtree(out, ignore_errors=True)
+    shutil.copytree(os.path.join(work, "html"), out)
+
+
+if __name__ == "__main__":
+    main(sys.argv)
