@@ -77,7 +77,8 @@
  *   g_autoptr (GError) error = NULL;
  *   if (!g_key_file_load_from_file (key_file, path, G_KEY_FILE_NONE, &error))
  *     return report (path, error->message);
- *   g_autoptr (GCorvelEntry) entry = g_corvel_entry_new_from_keyfile (key_file);
+ *   g_autoptr (GCorvelEntry) entry =
+ *       g_corvel_entry_new_from_keyfile (key_file);
  *   ]|
  * - Critical: a %NULL entry, or a %NULL key file, path or buffer given to a
  *   constructor, makes GLib's precondition check log a message naming the
