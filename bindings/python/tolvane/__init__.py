@@ -302,8 +302,10 @@ class Entry:
         return _c["contains_group"](self._ptr, _name(group))
 
     def keys(self, group: str) -> list[str] | None:
-        """Lists the keys of ``group`` in file order, translated keys such as
-        ``Name[de]`` included; ``None`` if the group is missing.
+        """Lists the keys of ``group`` in file order, with the translations
+        kept at load: those into the current languages, such as ``Name[de]``
+        under ``LANGUAGE=de``. Translations into other languages are not
+        listed. ``None`` if the group is missing.
         """
         return _list(_c["group_keys"], self._ptr, _name(group))
 
