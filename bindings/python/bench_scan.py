@@ -12,7 +12,9 @@ microseconds per file (the best of the rounds, the rounds interleaved) and
 the ratios; a contender that is not installed is left out. Not a gate.
 
 Usage: bench_scan.py [FOLDER] [ROUNDS]; FOLDER defaults to $TOLVANE_CORPUS,
-else the XDG applications folders.
+else the folder given to Meson as -Dcorpus, else the XDG applications
+folders. `meson compile -C BUILD bench-python` runs it on the library of
+that build.
 """
 
 import os
@@ -139,7 +141,8 @@ def gkeyfile_scan():
 
 
 def main():
-    folder = sys.argv[1] if len(sys.argv) > 1 else os.environ.get("TOLVANE_CORPUS")
+    folder = (sys.argv[1] if len(sys.argv) > 1 else None) or os.environ.get("TOLVANE_CORPUS") \
+        or os.environ.get("TOLVANE_CORPUS_OPTION")
     rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 20
     files = corpus(folder)
     if not files:
