@@ -15,16 +15,13 @@ namespace
 G_GNUC_NO_INLINE const gchar *
 probe_app_group (GCorvelEntry *entry)
 {
-  for (const gchar *candidate : tolvane_app_groups)
-    if (g_corvel_entry_contains_group (entry, candidate))
-      {
-        /* Only a found group is stored: storing NULL again would write
-         * the shared record on every query of a file without one.
-         * Concurrent first calls store the same pointer. */
-        __atomic_store_n (&entry->app_group, candidate, __ATOMIC_RELAXED);
-        return candidate;
-      }
-  return NULL;
+  const gchar *group = tolvane_find_app_group (entry);
+  /* Only a found group is stored: storing NULL again would write the
+   * shared record on every query of a file without one. Concurrent first
+   * calls store the same pointer. */
+  if (group != NULL)
+    __atomic_store_n (&entry->app_group, group, __ATOMIC_RELAXED);
+  return group;
 }
 
 /* The entry's application group, or NULL. Once found it is kept, so later

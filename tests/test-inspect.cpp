@@ -12,6 +12,10 @@
 #include <filesystem>
 #include <map>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace
 {
 struct Outcome
@@ -22,18 +26,44 @@ struct Outcome
 
 using Env = std::map<std::string, std::string>;
 
-// Runs @argv[0] with the rest of @argv, @in on its standard input.
-Outcome
-run (std::vector<std::string> argv, const Env &env = {},
-     const std::string &in = "")
+// How a program is started besides its arguments.
+struct Spawn
 {
+  Env env = {};
+  std::string in = "";            // standard input, through a pipe
+  bool terminal = false;          // standard input is a terminal instead
+  const char *out_path = nullptr; // standard output goes to this file
+  std::string cwd = "";
+};
+
+// Runs @argv[0] with the rest of @argv.
+Outcome
+run (std::vector<std::string> argv, const Spawn &how = {})
+{
+  int flags = G_SUBPROCESS_FLAGS_STDERR_PIPE;
+  if (!how.terminal)
+    flags |= G_SUBPROCESS_FLAGS_STDIN_PIPE;
+  if (how.out_path == NULL)
+    flags |= G_SUBPROCESS_FLAGS_STDOUT_PIPE;
   g_autoptr (GSubprocessLauncher) launcher =
-      g_subprocess_launcher_new (static_cast<GSubprocessFlags> (
-          G_SUBPROCESS_FLAGS_STDIN_PIPE | G_SUBPROCESS_FLAGS_STDOUT_PIPE |
-          G_SUBPROCESS_FLAGS_STDERR_PIPE));
-  for (const auto &[name, value] : env)
+      g_subprocess_launcher_new (static_cast<GSubprocessFlags> (flags));
+  for (const auto &[name, value] : how.env)
     g_subprocess_launcher_setenv (launcher, name.c_str (), value.c_str (),
                                   TRUE);
+  if (!how.cwd.empty ())
+    g_subprocess_launcher_set_cwd (launcher, how.cwd.c_str ());
+  if (how.out_path != NULL)
+    g_subprocess_launcher_set_stdout_file_path (launcher, how.out_path);
+  int terminal = -1;
+  if (how.terminal)
+    {
+      terminal = posix_openpt (O_RDWR | O_NOCTTY);
+      EXPECT_GE (terminal, 0);
+      EXPECT_EQ (grantpt (terminal), 0);
+      EXPECT_EQ (unlockpt (terminal), 0);
+      g_subprocess_launcher_take_stdin_fd (
+          launcher, open (ptsname (terminal), O_RDWR | O_NOCTTY));
+    }
   std::vector<const char *> args;
   for (const std::string &a : argv)
     args.push_back (a.c_str ());
@@ -46,11 +76,14 @@ run (std::vector<std::string> argv, const Env &env = {},
       ADD_FAILURE () << argv[0] << ": " << error->message;
       return { -1, "", "" };
     }
-  g_autoptr (GBytes) input = g_bytes_new (in.data (), in.size ());
+  g_autoptr (GBytes) input =
+      how.terminal ? NULL : g_bytes_new (how.in.data (), how.in.size ());
   g_autoptr (GBytes) out = NULL, err = NULL;
-  EXPECT_TRUE (
-      g_subprocess_communicate (child, input, NULL, &out, &err, &error))
+  EXPECT_TRUE (g_subprocess_communicate (
+      child, input, NULL, how.out_path == NULL ? &out : NULL, &err, &error))
       << (error ? error->message : "");
+  if (terminal >= 0)
+    close (terminal);
   auto text = [] (GBytes *b) {
     gsize n = 0;
     const char *data =
@@ -63,14 +96,23 @@ run (std::vector<std::string> argv, const Env &env = {},
            text (out), text (err) };
 }
 
-Outcome
-inspect (std::vector<std::string> args, const Env &env = {},
-         const std::string &in = "")
+// The inspector's command line: @prefix (such as a command that drops
+// privileges), the emulator when there is one, the program, @args.
+Strv
+inspect_argv (const Strv &args, const Strv &prefix = {})
 {
-  args.insert (args.begin (), g_getenv ("TOLVANE_INSPECT"));
+  Strv argv = prefix;
   if (const char *wrapper = g_getenv ("TOLVANE_EXE_WRAPPER"))
-    args.insert (args.begin (), wrapper);
-  return run (args, env, in);
+    argv.push_back (wrapper);
+  argv.push_back (g_getenv ("TOLVANE_INSPECT"));
+  argv.insert (argv.end (), args.begin (), args.end ());
+  return argv;
+}
+
+Outcome
+inspect (const Strv &args, const Spawn &how = {})
+{
+  return run (inspect_argv (args), how);
 }
 
 std::string
@@ -108,11 +150,11 @@ expect_holds (const char *what, const std::string &text, const Strv &parts,
     }
 }
 
+// The folder of small files the tests read; "@T@" in a case stands for
+// it, "@EX@" for the bundled example, "@BIN@" for the program's folder.
 class Inspector : public ::testing::Test
 {
-protected:
-  // The folder of small files the cases read; "@T@" in a case stands for
-  // it, "@EX@" for the bundled example.
+public:
   static void SetUpTestSuite ()
   {
     dir = g_dir_make_tmp ("tolvane-inspect-XXXXXX", NULL);
@@ -120,7 +162,19 @@ protected:
     const std::pair<const char *, std::string> files[] = {
       { "quotes.desktop", "[Desktop Entry]\nName=Quotes\n"
                           "Exec=sh -c \"echo hi\" \\\\ 'x'\n"
-                          "Comment=tab\\there\\nnext \x1b[31mred\n" },
+                          "Comment=tab\\there\\nnext \x1b[31mred\\r\xc2\x85"
+                          "end\n"
+                          "Categories=a\\tb;c\x1b;\n" },
+      { "-x.desktop", "[Desktop Entry]\nExec=dash\n" },
+      { "empty.desktop", "" },
+      { "no-desktop-group.desktop", "[Other]\nName=x\n" },
+      // The application groups, against their order in the file.
+      { "tarnhold.desktop",
+        "[Desktop Entry]\n[Tarnhold]\nApplicationName=t\n" },
+      { "x-tarnhold.desktop", "[Desktop Entry]\n[Tarnhold]\n"
+                              "[X-Tarnhold]\nApplicationName=x\n" },
+      { "x-application.desktop", "[Desktop Entry]\n[X-Tarnhold]\n"
+                                 "[X-Application]\nApplicationName=a\n" },
       { "folder/b.desktop", "[Desktop Entry]\nName=B\n" },
       { "folder/sub/a.desktop", "[Desktop Entry]\nName=A\n" },
       { "folder/notes.txt", "[Desktop Entry]\nName=not a desktop file\n" },
@@ -148,14 +202,28 @@ protected:
   static void TearDownTestSuite ()
   {
     std::error_code ec;
+    std::filesystem::permissions (std::filesystem::path (dir),
+                                  std::filesystem::perms::owner_all, ec);
     std::filesystem::remove_all (dir, ec);
     g_clear_pointer (&dir, g_free);
   }
 
   static std::string expand (const std::string &s)
   {
-    return replace_all (replace_all (s, "@T@", dir), "@EX@",
-                        g_getenv ("TOLVANE_EXAMPLE"));
+    std::error_code ec;
+    std::string bin =
+        std::filesystem::canonical (g_getenv ("TOLVANE_INSPECT"), ec)
+            .parent_path ();
+    return replace_all (replace_all (replace_all (s, "@T@", dir), "@BIN@", bin),
+                        "@EX@", g_getenv ("TOLVANE_EXAMPLE"));
+  }
+
+  static Strv expand (const Strv &v)
+  {
+    Strv out;
+    for (const std::string &s : v)
+      out.push_back (expand (s));
+    return out;
   }
 
   static gchar *dir;
@@ -166,215 +234,402 @@ gchar *Inspector::dir = nullptr;
 struct Case
 {
   const char *name;
-  Strv args;
-  int status;
-  Strv out;           // what standard output holds, in order
+  Strv args = {};
+  int status = 0;
+  Strv out = {};      // what standard output holds, in order
   Strv err = {};      // what standard error holds, in order; none: it is empty
   bool whole = false; // out and err are all of their streams
   Env env = {};
-  std::string in = "";
+  std::string in = "";   // standard input, through a pipe
+  bool terminal = false; // standard input is a terminal instead
+  std::string cwd = "";
 };
 
 const char *const kNotFound = ": No such file or directory\n";
+const char *const kNoDesktopGroup = ": no \"Desktop Entry\" group\n";
+const Env kHighFirst = { { "XDG_DATA_HOME", "@T@/home" },
+                         { "XDG_DATA_DIRS", "@T@/high:@T@/low" } };
+const Env kHomeFirst = { { "XDG_DATA_HOME", "@T@/low" },
+                         { "XDG_DATA_DIRS", "@T@/nowhere:@T@/high" } };
 
-TEST_F (Inspector, ArgumentLines)
+const Case kCases[] = {
+  { .name = "no argument on a terminal inspects the example",
+    .out = { "file                           @EX@\n",
+             "locale                         C.UTF-8\n", "desktop_entry\n",
+             "  Exec                         notes %U\n",
+             "  MimeType                     text/plain; text/markdown\n",
+             "  SupportMimeParents           true\n",
+             "  Name (translated)            Notes\n", "application\n",
+             "  Permissions                  network; documents\n",
+             "  group                        X-Application\n",
+             "  application_id               org.example.Notes\n", "groups\n",
+             "  Desktop Entry\n",
+             "    Type                       Application\n",
+             "  X-Application\n",
+             "    Permissions                network;documents;\n" },
+    .terminal = true },
+  { .name = "run from the build tree it finds the example beside it",
+    .out = { "file                           @BIN@/notes.desktop\n",
+             "  Exec                         notes %U\n" },
+    .env = { { "TOLVANE_EXAMPLE", "" } },
+    .terminal = true },
+  { .name = "no argument reads a pipe",
+    .args = { "--get", "Exec" },
+    .out = { "piped\n" },
+    .whole = true,
+    .in = "[Desktop Entry]\nExec=piped\n" },
+  { .name = "the locale picks the translated name",
+    .args = { "@EX@" },
+    .out = { "locale                         de\n",
+             "  Name                         Notes\n",
+             "  Name (translated)            Notizen\n" },
+    .env = { { "LANGUAGE", "de" } } },
+  { .name = "get Exec",
+    .args = { "--get", "Exec", "@EX@" },
+    .out = { "notes %U\n" },
+    .whole = true },
+  { .name = "get by JSON name",
+    .args = { "--get", "application_id", "@EX@" },
+    .out = { "org.example.Notes\n" },
+    .whole = true },
+  { .name = "get the translated name",
+    .args = { "--get", "Name (translated)", "@EX@" },
+    .out = { "Notizen\n" },
+    .whole = true,
+    .env = { { "LANGUAGE", "de" } } },
+  { .name = "get a list, one item a line",
+    .args = { "--get", "Categories", "@EX@" },
+    .out = { "Office\nUtility\n" },
+    .whole = true },
+  { .name = "get escapes each list item",
+    .args = { "--get", "Categories", "@T@/quotes.desktop" },
+    .out = { "a\\tb\nc\\x1b\n" },
+    .whole = true },
+  { .name = "get a boolean that defaults to true",
+    .args = { "--get", "SupportMimeParents", "@EX@" },
+    .out = { "true\n" },
+    .whole = true },
+  { .name = "get GROUP/KEY",
+    .args = { "--get", "X-Application/Sandboxing", "@EX@" },
+    .out = { "strict\n" },
+    .whole = true },
+  { .name = "get a missing key",
+    .args = { "--get", "URL", "@EX@" },
+    .status = 1,
+    .whole = true },
+  { .name = "get a key of a missing group",
+    .args = { "--get", "No Such Group/Exec", "@EX@" },
+    .status = 1,
+    .whole = true },
+  { .name = "get an unknown field",
+    .args = { "--get", "NoSuchField", "@EX@" },
+    .status = 2,
+    .err = { "tolvane-inspect: unknown field \"NoSuchField\"", "  Exec ",
+             " exec\n", "  Name (translated) ", " name_translated\n",
+             "  application_id ", "GROUP/KEY" } },
+  { .name = "get GROUP/ without a key is unknown",
+    .args = { "--get", "Desktop Entry/", "@EX@" },
+    .status = 2,
+    .err = { "tolvane-inspect: unknown field \"Desktop Entry/\"" } },
+  { .name = "get /KEY without a group is unknown",
+    .args = { "--get", "/Exec", "@EX@" },
+    .status = 2,
+    .err = { "tolvane-inspect: unknown field \"/Exec\"" } },
+  { .name = "get twice is a usage error",
+    .args = { "--get", "Name", "--get", "Exec", "@EX@" },
+    .status = 2,
+    .err = { "tolvane-inspect: --get is given more than once\n" } },
+  { .name = "the application group is X-Application first",
+    .args = { "--get", "group", "@T@/x-application.desktop" },
+    .out = { "X-Application\n" },
+    .whole = true },
+  { .name = "the application group is X-Tarnhold before Tarnhold",
+    .args = { "--get", "group", "@T@/x-tarnhold.desktop" },
+    .out = { "X-Tarnhold\n" },
+    .whole = true },
+  { .name = "the application group may be Tarnhold",
+    .args = { "--get", "ApplicationName", "@T@/tarnhold.desktop" },
+    .out = { "t\n" },
+    .whole = true },
+  { .name = "two files and a folder, sorted, desktop files only",
+    .args = { "--get", "Name", "@EX@", "@T@/quotes.desktop", "@T@/folder" },
+    .out = { "@EX@: Notes\n", "@T@/quotes.desktop: Quotes\n",
+             "@T@/folder/b.desktop: B\n", "@T@/folder/sub/a.desktop: A\n" },
+    .whole = true },
+  { .name = "every answer of two files, one after the other",
+    .args = { "@EX@", "@T@/quotes.desktop" },
+    .out = { "file                           @EX@\n", "  Exec ",
+             "\nfile                           @T@/quotes.desktop\n" } },
+  { .name = "text escapes control characters only",
+    .args = { "@T@/quotes.desktop" },
+    .out = { "  Comment                      "
+             "tab\\there\\nnext \\x1b[31mred\\r\\u0085end\n",
+             "  Exec                         sh -c \"echo hi\" \\ 'x'\n" } },
+  { .name = "get keeps an answer on one line",
+    .args = { "--get", "Comment", "@T@/quotes.desktop" },
+    .out = { "tab\\there\\nnext \\x1b[31mred\\r\\u0085end\n" },
+    .whole = true },
+  { .name = "a missing file is one line, and exits 1",
+    .args = { "@T@/missing.desktop" },
+    .status = 1,
+    .err = { "tolvane-inspect: @T@/missing.desktop", kNotFound },
+    .whole = true },
+  { .name = "a missing file does not stop the others",
+    .args = { "--get", "Exec", "@T@/missing.desktop", "@EX@" },
+    .status = 1,
+    .out = { "@EX@: notes %U\n" },
+    .err = { "tolvane-inspect: @T@/missing.desktop", kNotFound },
+    .whole = true },
+  { .name = "an empty file is not a desktop entry",
+    .args = { "@T@/empty.desktop" },
+    .status = 1,
+    .err = { "tolvane-inspect: @T@/empty.desktop", kNoDesktopGroup },
+    .whole = true },
+  { .name = "a file without the Desktop Entry group is not one",
+    .args = { "--get", "Name", "@T@/no-desktop-group.desktop" },
+    .status = 1,
+    .err = { "tolvane-inspect: @T@/no-desktop-group.desktop", kNoDesktopGroup },
+    .whole = true },
+  { .name = "dash dash ends the options",
+    .args = { "--get", "Exec", "--", "-x.desktop" },
+    .out = { "dash\n" },
+    .whole = true,
+    .cwd = "@T@" },
+  { .name = "after dash dash an option is a file",
+    .args = { "--", "--json" },
+    .status = 1,
+    .err = { "tolvane-inspect: --json", kNotFound },
+    .whole = true,
+    .cwd = "@T@" },
+  { .name = "dash reads standard input",
+    .args = { "--get", "Exec", "-" },
+    .out = { "from stdin\n" },
+    .whole = true,
+    .in = "[Desktop Entry]\nExec=from stdin\n" },
+  { .name = "dash twice is a usage error",
+    .args = { "-", "@EX@", "-" },
+    .status = 2,
+    .err = { "tolvane-inspect: - (standard input) is given more than once\n",
+             "--help" } },
+  { .name = "a value that is not UTF-8 is absent",
+    .args = { "-" },
+    .out = { "  Desktop Entry\n    Name                       ok\n"
+             "    Bad                        (none)\n" },
+    .in = "[Desktop Entry]\nName=ok\nBad=\xff\xfe\n" },
+  { .name = "standard input that does not load",
+    .args = { "-" },
+    .status = 1,
+    .err = { "tolvane-inspect: standard input: Key file contains line "
+             "\xe2\x80\x9cnot "
+             "a key file\xe2\x80\x9d which is not a key-value pair, group, or "
+             "comment\n" },
+    .whole = true,
+    .in = "not a key file\n" },
+  { .name = "version",
+    .args = { "--version" },
+    .out = { "tolvane-inspect " TOLVANE_VERSION "\n" },
+    .whole = true },
+  { .name = "help has a summary and a description",
+    .args = { "--help" },
+    .out = { "Usage:\n  tolvane-inspect [OPTION\xe2\x80\xa6] "
+             "[FILE\xe2\x80\xa6]\n\n"
+             "Print every answer",
+             "--get=FIELD", "--list", "--json", "--version", "Exit status:" } },
+  { .name = "an unknown option",
+    .args = { "--bogus" },
+    .status = 2,
+    .err = { "--bogus" } },
+  { .name = "list takes no FILE",
+    .args = { "--list", "@EX@" },
+    .status = 2,
+    .err = { "--list" } },
+  { .name = "list: the first folder that has an ID wins",
+    .args = { "--list" },
+    .out = { "kde-two.desktop\tApplication\tTwo high\tfalse\tfalse\t"
+             "org.example.Two\t@T@/high/applications/kde/two.desktop\n",
+             "one.desktop\tLink\tOne\tfalse\ttrue\t\t"
+             "@T@/low/applications/one.desktop\n" },
+    .whole = true,
+    .env = kHighFirst },
+  { .name = "list: XDG_DATA_HOME comes before XDG_DATA_DIRS",
+    .args = { "--list" },
+    .out = { "kde-two.desktop\tApplication\tTwo low\ttrue\tfalse\t\t"
+             "@T@/low/applications/kde-two.desktop\n",
+             "one.desktop\tLink\tOne\tfalse\ttrue\t\t"
+             "@T@/low/applications/one.desktop\n" },
+    .whole = true,
+    .env = kHomeFirst },
+};
+
+// A failure names its case.
+void
+PrintTo (const Case &c, std::ostream *os)
 {
-  const Env high_first = { { "XDG_DATA_HOME", "@T@/home" },
-                           { "XDG_DATA_DIRS", "@T@/high:@T@/low" } };
-  const Env home_first = { { "XDG_DATA_HOME", "@T@/low" },
-                           { "XDG_DATA_DIRS", "@T@/nowhere:@T@/high" } };
-  const Case cases[] = {
-    { "no argument inspects the example",
-      {},
-      0,
-      { "file                           @EX@\n",
-        "locale                         C.UTF-8\n", "desktop_entry\n",
-        "  Exec                         notes %U\n",
-        "  MimeType                     text/plain; text/markdown\n",
-        "  SupportMimeParents           true\n",
-        "  Name (translated)            Notes\n", "application\n",
-        "  Permissions                  network; documents\n",
-        "  group                        X-Application\n",
-        "  application_id               org.example.Notes\n", "groups\n",
-        "  Desktop Entry\n", "    Type                       Application\n",
-        "  X-Application\n",
-        "    Permissions                network;documents;\n" } },
-    { "the locale picks the translated name",
-      { "@EX@" },
-      0,
-      { "locale                         de\n",
-        "  Name                         Notes\n",
-        "  Name (translated)            Notizen\n" },
-      {},
-      false,
-      { { "LANGUAGE", "de" } } },
-    { "--get Exec",
-      { "--get", "Exec", "@EX@" },
-      0,
-      { "notes %U\n" },
-      {},
-      true },
-    { "--get by JSON name",
-      { "--get", "application_id" },
-      0,
-      { "org.example.Notes\n" },
-      {},
-      true },
-    { "--get the translated name",
-      { "--get", "Name (translated)" },
-      0,
-      { "Notizen\n" },
-      {},
-      true,
-      { { "LANGUAGE", "de" } } },
-    { "--get a list, one item a line",
-      { "--get", "Categories" },
-      0,
-      { "Office\nUtility\n" },
-      {},
-      true },
-    { "--get a boolean that defaults to true",
-      { "--get", "SupportMimeParents" },
-      0,
-      { "true\n" },
-      {},
-      true },
-    { "--get GROUP/KEY",
-      { "--get", "X-Application/Sandboxing" },
-      0,
-      { "strict\n" },
-      {},
-      true },
-    { "--get a missing key", { "--get", "URL" }, 1, {}, {}, true },
-    { "--get a key of a missing group",
-      { "--get", "No Such Group/Exec" },
-      1,
-      {},
-      {},
-      true },
-    { "--get an unknown field",
-      { "--get", "NoSuchField" },
-      2,
-      {},
-      { "tolvane-inspect: unknown field \"NoSuchField\"", "  Exec ", " exec\n",
-        "  Name (translated) ", " name_translated\n", "  application_id ",
-        "GROUP/KEY" } },
-    { "two files and a folder, sorted, *.desktop only",
-      { "--get", "Name", "@EX@", "@T@/quotes.desktop", "@T@/folder" },
-      0,
-      { "@EX@: Notes\n", "@T@/quotes.desktop: Quotes\n",
-        "@T@/folder/b.desktop: B\n", "@T@/folder/sub/a.desktop: A\n" },
-      {},
-      true },
-    { "every answer of two files, one after the other",
-      { "@EX@", "@T@/quotes.desktop" },
-      0,
-      { "file                           @EX@\n", "  Exec ",
-        "\nfile                           @T@/quotes.desktop\n" } },
-    { "text escapes control characters only",
-      { "@T@/quotes.desktop" },
-      0,
-      { "  Comment                      tab\\there\\nnext \\x1b[31mred\n",
-        "  Exec                         sh -c \"echo hi\" \\ 'x'\n" } },
-    { "--get keeps an answer on one line",
-      { "--get", "Comment", "@T@/quotes.desktop" },
-      0,
-      { "tab\\there\\nnext \\x1b[31mred\n" },
-      {},
-      true },
-    { "a missing file is one line, and exits 1",
-      { "@T@/missing.desktop" },
-      1,
-      {},
-      { "tolvane-inspect: @T@/missing.desktop", kNotFound },
-      true },
-    { "a missing file does not stop the others",
-      { "--get", "Exec", "@T@/missing.desktop", "@EX@" },
-      1,
-      { "@EX@: notes %U\n" },
-      { "tolvane-inspect: @T@/missing.desktop", kNotFound },
-      true },
-    { "- reads standard input",
-      { "--get", "Exec", "-" },
-      0,
-      { "from stdin\n" },
-      {},
-      true,
-      {},
-      "[Desktop Entry]\nExec=from stdin\n" },
-    { "a value that is not UTF-8 is absent",
-      { "-" },
-      0,
-      { "  Desktop Entry\n    Name                       ok\n"
-        "    Bad                        (none)\n" },
-      {},
-      false,
-      {},
-      "[Desktop Entry]\nName=ok\nBad=\xff\xfe\n" },
-    { "standard input that does not load",
-      { "-" },
-      1,
-      {},
-      { "tolvane-inspect: standard input: Key file contains line "
-        "\xe2\x80\x9cnot "
-        "a key file\xe2\x80\x9d which is not a key-value pair, group, or "
-        "comment\n" },
-      true,
-      {},
-      "not a key file\n" },
-    { "--version",
-      { "--version" },
-      0,
-      { "tolvane-inspect " TOLVANE_VERSION "\n" },
-      {},
-      true },
-    { "--help has a summary and a description",
-      { "--help" },
-      0,
-      { "Usage:\n  tolvane-inspect [OPTION\xe2\x80\xa6] [FILE\xe2\x80\xa6]\n\n"
-        "Print every answer",
-        "--get=FIELD", "--list", "--json", "--version", "Exit status:" } },
-    { "an unknown option", { "--bogus" }, 2, {}, { "--bogus" } },
-    { "--list takes no FILE", { "--list", "@EX@" }, 2, {}, { "--list" } },
-    { "--list: the first folder that has an ID wins",
-      { "--list" },
-      0,
-      { "kde-two.desktop\tApplication\tTwo high\tfalse\tfalse\t"
-        "org.example.Two\t@T@/high/applications/kde/two.desktop\n",
-        "one.desktop\tLink\tOne\tfalse\ttrue\t(none)\t"
-        "@T@/low/applications/one.desktop\n" },
-      {},
-      true,
-      high_first },
-    { "--list: XDG_DATA_HOME comes before XDG_DATA_DIRS",
-      { "--list" },
-      0,
-      { "kde-two.desktop\tApplication\tTwo low\ttrue\tfalse\t(none)\t"
-        "@T@/low/applications/kde-two.desktop\n",
-        "one.desktop\tLink\tOne\tfalse\ttrue\t(none)\t"
-        "@T@/low/applications/one.desktop\n" },
-      {},
-      true,
-      home_first },
-  };
-  for (const Case &c : cases)
+  *os << c.name;
+}
+
+class ArgumentLine : public Inspector,
+                     public ::testing::WithParamInterface<Case>
+{
+};
+
+// Whether a terminal can be made for standard input.
+bool
+have_terminal ()
+{
+  int fd = posix_openpt (O_RDWR | O_NOCTTY);
+  if (fd >= 0)
+    close (fd);
+  return fd >= 0;
+}
+
+TEST_P (ArgumentLine, PrintsAndExits)
+{
+  const Case &c = GetParam ();
+  if (c.terminal && !have_terminal ())
+    GTEST_SKIP () << "needs a pseudo-terminal";
+  Env env;
+  for (const auto &[name, value] : c.env)
+    env[name] = expand (value);
+  Outcome got = inspect (expand (c.args), { .env = env,
+                                            .in = c.in,
+                                            .terminal = c.terminal,
+                                            .cwd = expand (c.cwd) });
+  EXPECT_EQ (got.status, c.status) << got.err;
+  expect_holds ("stdout", got.out, expand (c.out), c.whole);
+  expect_holds ("stderr", got.err, expand (c.err), c.whole);
+}
+
+// "--get GROUP/KEY" gives get_GROUP_KEY.
+std::string
+case_name (const ::testing::TestParamInfo<Case> &info)
+{
+  std::string name;
+  for (const char *p = info.param.name; *p != '\0'; p++)
+    if (g_ascii_isalnum (*p))
+      name += *p;
+    else if (!name.empty () && name.back () != '_')
+      name += '_';
+  while (!name.empty () && name.back () == '_')
+    name.pop_back ();
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P (Inspector, ArgumentLine, ::testing::ValuesIn (kCases),
+                          case_name);
+
+// Output that does not reach its file is one line and exit status 1, in
+// every mode.
+TEST_F (Inspector, WriteErrorIsOneLine)
+{
+  if (!g_file_test ("/dev/full", G_FILE_TEST_EXISTS))
+    GTEST_SKIP () << "needs /dev/full";
+  for (const Strv &args : { Strv{ "@EX@" }, Strv{ "--get", "Exec", "@EX@" },
+                            Strv{ "--json", "@EX@" }, Strv{ "--version" } })
     {
-      SCOPED_TRACE (c.name);
-      Strv args;
-      for (const std::string &a : c.args)
-        args.push_back (expand (a));
-      Env env;
-      for (const auto &[name, value] : c.env)
-        env[name] = expand (value);
-      Outcome got = inspect (args, env, c.in);
-      EXPECT_EQ (got.status, c.status) << got.err;
-      Strv out, err;
-      for (const std::string &p : c.out)
-        out.push_back (expand (p));
-      for (const std::string &p : c.err)
-        err.push_back (expand (p));
-      expect_holds ("stdout", got.out, out, c.whole);
-      expect_holds ("stderr", got.err, err, c.whole);
+      SCOPED_TRACE (args[0]);
+      Outcome got = inspect (expand (args), { .out_path = "/dev/full" });
+      EXPECT_EQ (got.status, 1);
+      EXPECT_EQ (got.err,
+                 "tolvane-inspect: write error: No space left on device\n");
+    }
+}
+
+// A folder that cannot be opened is one line that names it once; the
+// files beside it are still inspected.
+TEST_F (Inspector, UnreadableFolderIsNamedOnce)
+{
+  std::string top = expand ("@T@/locked-top");
+  std::string outer = expand ("@T@/outer");
+  std::string inner = outer + "/inner";
+  std::string good = outer + "/good.desktop";
+  ASSERT_EQ (g_mkdir_with_parents (top.c_str (), 0), 0);
+  ASSERT_EQ (g_mkdir_with_parents (inner.c_str (), 0755), 0);
+  ASSERT_TRUE (g_file_set_contents (good.c_str (), "[Desktop Entry]\nName=G\n",
+                                    -1, NULL));
+  ASSERT_EQ (chmod (inner.c_str (), 0), 0);
+
+  // Root opens any folder, so as root the program runs as nobody, who must
+  // reach the test folder.
+  Strv prefix;
+  g_autofree gchar *setpriv = g_find_program_in_path ("setpriv");
+  if (geteuid () == 0 && setpriv != NULL)
+    prefix = { setpriv, "--reuid=65534", "--regid=65534", "--clear-groups" };
+  std::string why_not;
+  if (geteuid () == 0 && prefix.empty ())
+    why_not = "runs as root and needs setpriv to drop that";
+  chmod (dir, 0755);
+  Outcome probe = run (inspect_argv ({ "--get", "Name", good }, prefix));
+  if (why_not.empty () && probe.status != 0)
+    why_not = "the program cannot read the test folder: " + probe.err;
+
+  const std::pair<std::string, std::string> runs[] = { { top, top },
+                                                       { outer, inner } };
+  for (const auto &[arg, locked] : runs)
+    {
+      if (!why_not.empty ())
+        break;
+      SCOPED_TRACE (arg);
+      Outcome got = run (inspect_argv ({ "--get", "Name", arg }, prefix));
+      EXPECT_EQ (got.status, 1);
+      EXPECT_EQ (got.out, arg == top ? "" : good + ": G\n");
+      EXPECT_EQ (got.err.find ('\n'), got.err.size () - 1) << got.err;
+      EXPECT_EQ (got.err.rfind ("tolvane-inspect: ", 0), 0u) << got.err;
+      size_t at = got.err.find (locked);
+      EXPECT_NE (at, std::string::npos) << got.err;
+      EXPECT_EQ (got.err.find (locked, at + 1), std::string::npos) << got.err;
+    }
+  chmod (dir, 0700);
+  chmod (top.c_str (), 0755);
+  chmod (inner.c_str (), 0755);
+  if (!why_not.empty ())
+    GTEST_SKIP () << why_not;
+}
+
+// The bash completion, sourced as bash-completion would, offers the
+// options and, after --get, the fields the program lists.
+TEST_F (Inspector, BashCompletion)
+{
+  const char *script = g_getenv ("TOLVANE_COMPLETION");
+  g_autofree gchar *bash = g_find_program_in_path ("bash");
+  if (script == NULL || bash == NULL)
+    GTEST_SKIP () << "needs bash and the completion script";
+  // COMP_WORDS[0] runs the inspector through a function of that name.
+  std::string program;
+  for (const std::string &word : inspect_argv ({}))
+    program += " '" + word + "'";
+  struct
+  {
+    const char *words;
+    const char *offered;
+  } cases[] = {
+    { "--g", "--get\n" },
+    { "--j", "--json\n" },
+    { "--get Ex", "Exec\nExecDBus\n" },
+    { "--get name_t", "name_translated\n" },
+    { "--get = startup_w", "startup_wmclass\n" },
+    { "-- --j", "" },
+  };
+  for (const auto &c : cases)
+    {
+      SCOPED_TRACE (c.words);
+      std::string code = "source '" + std::string (script) +
+                         "'\n"
+                         "tolvane-inspect () {" +
+                         program +
+                         " \"$@\"; }\n"
+                         "COMP_WORDS=(tolvane-inspect " +
+                         c.words +
+                         ")\n"
+                         "COMP_CWORD=$((${#COMP_WORDS[@]} - 1))\n"
+                         "_tolvane_inspect\n"
+                         "printf '%s\\n' \"${COMPREPLY[@]}\" | sort\n"
+                         "complete -p tolvane-inspect >&2\n";
+      Outcome got = run ({ bash, "--norc", "-c", code });
+      EXPECT_EQ (got.status, 0) << got.err;
+      EXPECT_EQ (got.out == "\n" ? "" : got.out, c.offered);
+      EXPECT_EQ (got.err,
+                 "complete -o default -F _tolvane_inspect tolvane-inspect\n");
     }
 }
 
@@ -398,7 +653,8 @@ snake_case (const char *name)
 
 TEST_F (Inspector, JsonNamesAreSnakeCaseAndValuesTyped)
 {
-  Outcome got = inspect ({ "--json" }, { { "LANGUAGE", "de" } });
+  Outcome got = inspect ({ "--json", expand ("@EX@") },
+                         { .env = { { "LANGUAGE", "de" } } });
   ASSERT_EQ (got.status, 0) << got.err;
   g_autoptr (JsonNode) root = parse (got.out);
   ASSERT_TRUE (JSON_NODE_HOLDS_OBJECT (root)) << got.out;
@@ -449,20 +705,53 @@ TEST_F (Inspector, JsonForSeveralFilesAndListIsAnArray)
   ASSERT_TRUE (JSON_NODE_HOLDS_ARRAY (all)) << files.out;
   EXPECT_EQ (json_array_get_length (json_node_get_array (all)), 3u);
 
-  Outcome get = inspect ({ "--json", "--get", "URL", folder });
-  EXPECT_EQ (get.status, 1);
-  g_autoptr (JsonNode) urls = parse (get.out);
-  ASSERT_TRUE (JSON_NODE_HOLDS_ARRAY (urls)) << get.out;
-  EXPECT_TRUE (json_array_get_null_element (json_node_get_array (urls), 0));
+  // --get pairs each answer with its file; an absent one is null.
+  for (const char *field : { "Name", "URL" })
+    {
+      SCOPED_TRACE (field);
+      Outcome get = inspect ({ "--json", "--get", field, folder });
+      EXPECT_EQ (get.status, strcmp (field, "URL") == 0 ? 1 : 0);
+      g_autoptr (JsonNode) answers = parse (get.out);
+      ASSERT_TRUE (JSON_NODE_HOLDS_ARRAY (answers)) << get.out;
+      JsonArray *array = json_node_get_array (answers);
+      ASSERT_EQ (json_array_get_length (array), 2u) << get.out;
+      const char *files[] = { "/b.desktop", "/sub/a.desktop" };
+      const char *names[] = { "B", "A" };
+      for (guint i = 0; i < 2; i++)
+        {
+          JsonObject *answer = json_array_get_object_element (array, i);
+          ASSERT_NE (answer, nullptr) << get.out;
+          EXPECT_EQ (json_object_get_size (answer), 2u);
+          EXPECT_STREQ (json_object_get_string_member (answer, "file"),
+                        (folder + files[i]).c_str ());
+          JsonNode *value = json_object_get_member (answer, "value");
+          ASSERT_NE (value, nullptr) << get.out;
+          if (strcmp (field, "URL") == 0)
+            EXPECT_TRUE (JSON_NODE_HOLDS_NULL (value));
+          else
+            EXPECT_STREQ (json_node_get_string (value), names[i]);
+        }
+    }
 
-  Outcome list = inspect ({ "--list", "--json" },
-                          { { "XDG_DATA_HOME", expand ("@T@/home") },
-                            { "XDG_DATA_DIRS", expand ("@T@/high:@T@/low") } });
+  Outcome list =
+      inspect ({ "--list", "--json" },
+               { .env = { { "XDG_DATA_HOME", expand ("@T@/home") },
+                          { "XDG_DATA_DIRS", expand ("@T@/high:@T@/low") } } });
   ASSERT_EQ (list.status, 0) << list.err;
   g_autoptr (JsonNode) entries = parse (list.out);
   ASSERT_TRUE (JSON_NODE_HOLDS_ARRAY (entries)) << list.out;
   JsonArray *array = json_node_get_array (entries);
   ASSERT_EQ (json_array_get_length (array), 2u);
+  for (guint i = 0; i < 2; i++)
+    {
+      g_autoptr (GList) members =
+          json_object_get_members (json_array_get_object_element (array, i));
+      Strv names;
+      for (GList *m = members; m != NULL; m = m->next)
+        names.push_back (static_cast<const char *> (m->data));
+      EXPECT_EQ (names, (Strv{ "id", "type", "name_translated", "no_display",
+                               "hidden", "application_id", "file" }));
+    }
   JsonObject *two = json_array_get_object_element (array, 0);
   EXPECT_STREQ (json_object_get_string_member (two, "id"), "kde-two.desktop");
   EXPECT_STREQ (json_object_get_string_member (two, "type"), "Application");
@@ -471,8 +760,12 @@ TEST_F (Inspector, JsonForSeveralFilesAndListIsAnArray)
   EXPECT_FALSE (json_object_get_boolean_member (two, "no_display"));
   EXPECT_STREQ (json_object_get_string_member (two, "application_id"),
                 "org.example.Two");
+  EXPECT_STREQ (json_object_get_string_member (two, "file"),
+                expand ("@T@/high/applications/kde/two.desktop").c_str ());
   EXPECT_TRUE (json_object_get_boolean_member (
       json_array_get_object_element (array, 1), "hidden"));
+  EXPECT_TRUE (json_object_get_null_member (
+      json_array_get_object_element (array, 1), "application_id"));
 }
 
 // A binary file's first "line" runs to kilobytes of bytes that are not
@@ -513,9 +806,9 @@ TEST_F (Inspector, ManualPage)
   EXPECT_EQ (roff.status, 0);
   EXPECT_EQ (roff.err, "");
   // man's sandbox refuses the preloaded library of a faked clock.
-  Outcome shown =
-      run ({ man, "--warnings", "-l", page },
-           { { "MANWIDTH", "80" }, { "MAN_DISABLE_SECCOMP", "1" } });
+  Outcome shown = run (
+      { man, "--warnings", "-l", page },
+      { .env = { { "MANWIDTH", "80" }, { "MAN_DISABLE_SECCOMP", "1" } } });
   EXPECT_EQ (shown.status, 0);
   EXPECT_EQ (shown.err, "");
 
