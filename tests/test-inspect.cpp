@@ -806,9 +806,9 @@ TEST_F (Inspector, ManualPage)
   EXPECT_EQ (roff.status, 0);
   EXPECT_EQ (roff.err, "");
   // man's sandbox refuses the preloaded library of a faked clock.
-  Outcome shown = run (
-      { man, "--warnings", "-l", page },
-      { .env = { { "MANWIDTH", "80" }, { "MAN_DISABLE_SECCOMP", "1" } } });
+  Outcome shown =
+      run ({ man, "--warnings", "-l", page },
+           { .env = { { "MANWIDTH", "80" }, { "MAN_DISABLE_SECCOMP", "1" } } });
   EXPECT_EQ (shown.status, 0);
   EXPECT_EQ (shown.err, "");
 
