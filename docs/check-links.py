@@ -6,20 +6,22 @@
 Every link inside the reference must name a file of the reference and, with
 a fragment, an id or name in that file. Links out of it may only go to
 GLib's online reference, which cannot be fetched here: those are checked
-against the pages the build links to.
+against the pages the build script links to.
 
 Usage: check-links.py HTML_DIR
 """
 
 import html.parser
 import os
+import runpy
 import sys
 import urllib.parse
 
-GLIB = "https://docs.gtk.org/glib/"
-GLIB_PAGES = {"types.html", "struct.KeyFile.html", "struct.Error.html",
-              "func.free.html", "func.strfreev.html",
-              "func.get_language_names.html"}
+# The GLib pages the build links to, from the build script itself.
+_build = runpy.run_path(os.path.join(os.path.dirname(__file__),
+                                     "build-reference.py"))
+GLIB = _build["GLIB"]
+GLIB_PAGES = set(_build["GLIB_LINKS"].values())
 
 
 class Page(html.parser.HTMLParser):
