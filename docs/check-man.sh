@@ -6,11 +6,11 @@
 # even after a warning, so its output is the verdict. Both for print and
 # for a terminal, as man and lintian render it (fonts differ between them).
 # groff itself rather than man, whose sandbox refuses the preloaded
-# libraries of a faked clock. Tables need tbl (-t), which man runs too.
+# libraries of a faked clock.
 # Usage: check-man.sh GROFF PAGE
 set -eu
 for device in ps utf8; do
-  out=$("$1" -ww -z -k -t -man -T"$device" "$2" 2>&1)
+  out=$("$1" -ww -z -k -man -T"$device" "$2" 2>&1)
   if [ -n "$out" ]; then
     printf '%s: %s\n' "$device" "$out"
     exit 1
