@@ -26,7 +26,7 @@
  * - [The application section][tolvane-glib-application]: who the
  *   application is and how it is confined.
  *
- * ## Conventions
+ * ## Conventions {#tolvane-glib-conventions}
  *
  * - Ownership: constructors return an entry with one reference; release
  *   each reference with g_corvel_entry_unref(), or hold it in
@@ -56,11 +56,12 @@
  *   another thread queries it. Take one reference per thread rather than
  *   one per query: every reference change writes the one shared count.
  *
- * What a value can be (text that is not UTF-8, dropped translations, empty
- * lists) and the answers that differ between GLib releases are described
- * with the [queries by group and key][tolvane-glib-queries].
+ * [What a value can be][tolvane-glib-values] (text that is not UTF-8,
+ * dropped translations, empty lists) and the
+ * [answers that follow the GLib release][tolvane-glib-glib-releases] are
+ * described with the queries by group and key.
  *
- * ## Messages
+ * ## Messages {#tolvane-glib-messages}
  *
  * The library logs without a log domain, at two levels only:
  *
@@ -114,7 +115,8 @@
  * SECTION:queries
  * @title: Queries by group and key
  * @section_id: tolvane-glib-queries
- * @short_description: any key of any group, and what the file holds
+ * @short_description: any key of any group, what the file holds, what a
+ *   value can be, and the answers that follow the GLib release
  * @include: tolvane-glib.h
  *
  * These queries name the group and the key; every other query forwards to
@@ -124,9 +126,9 @@
  * g_corvel_entry_contains(), g_corvel_entry_contains_group(),
  * g_corvel_entry_group_keys(), g_corvel_entry_groups() and
  * g_corvel_entry_get_start_group() tell what the file holds. The
- * [conventions][tolvane-glib-GCorvelEntry] hold for all of them.
+ * [conventions][tolvane-glib-conventions] hold for all of them.
  *
- * ## What a value can be
+ * ## What a value can be {#tolvane-glib-values}
  *
  * The answers are GLib's #GKeyFile answers for the loaded file:
  *
@@ -145,7 +147,7 @@
  * - Escapes such as `\s`, `\n`, `\t`, `\r` and `\\` are decoded in text;
  *   in lists `\;` is a semicolon within an item.
  *
- * ## Answers that follow the GLib release
+ * ## Answers that follow the GLib release {#tolvane-glib-glib-releases}
  *
  * The library hands GLib's answer through, on purpose: a caller gets what
  * #GKeyFile itself answers on the GLib it runs with. Three answers differ
@@ -191,7 +193,7 @@
  * g_corvel_entry_get_support_mime_parents() is the one with its own rule:
  * true when the group exists without the key. The translated name is
  * `g_corvel_entry_get_locale_string (entry, "Desktop Entry", "Name")`.
- * The [conventions][tolvane-glib-GCorvelEntry] hold for all of them.
+ * The [conventions][tolvane-glib-conventions] hold for all of them.
  */
 
 /**
@@ -208,7 +210,7 @@
  * life of the entry, even if a shared key file changes later; while none
  * is found, every query looks again. Keys are never looked up in the other
  * two groups. Without any of the three, every application query gives
- * %NULL or false, silently. The [conventions][tolvane-glib-GCorvelEntry]
+ * %NULL or false, silently. The [conventions][tolvane-glib-conventions]
  * hold for all of them.
  */
 #ifndef TOLVANE_GLIB_H
