@@ -35,8 +35,13 @@ class _GError(ctypes.Structure):
     _fields_ = [("domain", ctypes.c_uint32), ("code", c_int), ("message", c_char_p)]
 
 
-_glib = ctypes.CDLL("libglib-2.0.so.0")
-_lib = ctypes.CDLL("libtolvane-glib.so.1")
+try:
+    _glib = ctypes.CDLL("libglib-2.0.so.0")
+    _lib = ctypes.CDLL("libtolvane-glib.so.1")
+except OSError as _error:
+    raise ImportError(
+        f"tolvane needs libtolvane-glib.so.1 where the dynamic loader finds it: {_error}"
+    ) from _error
 
 
 def _declare(library, name, restype, *argtypes):
