@@ -311,7 +311,10 @@ def test_long_loop_leaks_nothing():
                 Entry.from_bytes(b"garbage")
         gc.collect()
 
-    loop(1000)
+    # Caches of Python and GLib settle during the first rounds (GLib 2.84
+    # and Python 3.13 grew by 80 KiB in the 10000 after a warm-up of 1000,
+    # and not at all in the next 10000).
+    loop(10000)
     tracemalloc.start()
     python_before, c_before, rss_before = tracemalloc.get_traced_memory()[0], c_heap_in_use(), rss()
     loop(10000)
