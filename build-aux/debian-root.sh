@@ -1,0 +1,124 @@
+#!/usr/bin/env bash
+# SPDX-FileCopyrightText: The libtolvane-glib authors
+# SPDX-License-Identifier: LGPL-2.1-or-later
+
+# debian-root.sh RELEASE: the whole suite and the package build in a Debian
+# root, on a copy of the tree. RELEASE is debian11, debian13 or unstable.
+# The root is made with debootstrap from the archive in this machine's apt
+# sources and kept in the cache for a week. Runs from any clone share it:
+# each holds a shared lock on it (making or renewing it takes the lock
+# alone), works in a folder of its own inside it, and mounts /proc, /sys
+# and /dev in a mount namespace of its own, which goes away with the run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+release=${1:-}
+case $release in
+  debian11) suite=bullseye ;;
+  debian13) suite=trixie ;;
+  unstable) suite=sid ;;
+  *) echo "unknown Debian root '$release'" >&2; exit 2 ;;
+esac
+[ "$(id -u)" -eq 0 ] || { echo "test $release needs root (debootstrap, chroot)" >&2; exit 1; }
+build-aux/need.sh debootstrap
+
+# The archive this machine installs from: the first address of its apt
+# sources that is not the security archive.
+debian_mirror () {
+  local uri
+  uri=$(cat /etc/apt/sources.list.d/*.sources 2>/dev/null |
+    awk -v RS= '!/Enabled: *no/ && !/Suites:[^\n]*-security/ &&
+      match($0, /URIs:[ \t]*[^ \t\n]+/) {
+        u = substr($0, RSTART, RLENGTH); sub(/URIs:[ \t]*/, "", u); print u; exit }')
+  [ -n "$uri" ] || uri=$(awk '$1 == "deb" && !/-security/ {
+      for (i = 2; i <= NF; i++) if ($i ~ /:\/\//) { print $i; exit } }' \
+    /etc/apt/sources.list 2>/dev/null)
+  [ -n "$uri" ] || { echo "no Debian archive in this machine's apt sources" >&2; return 1; }
+  echo "$uri"
+}
+
+cache=${XDG_CACHE_HOME:-$HOME/.cache}/tolvane-glib
+root=$cache/$release
+
+make_root () {
+  # Roots made before runs had mount namespaces of their own may still
+  # have something mounted; nothing may be under a root that is removed.
+  if findmnt -rn -o TARGET | grep -q "^$root/"; then
+    echo "something is still mounted under $root" >&2; exit 1
+  fi
+  local mirror
+  mirror=$(debian_mirror)
+  echo "Making a $release root in $root" >&2
+  rm -rf "$root" "$root.new"
+  # A build machine has build-essential; minbase alone does not.
+  debootstrap --variant=minbase --include=build-essential "$suite" "$root.new" "$mirror" \
+    >"$root.log" 2>&1 || { tail -20 "$root.log" >&2; exit 1; }
+  case $release in
+    debian11)
+      # Debian 11's meson (0.56) is older than the project allows; Debian
+      # 12's is architecture-independent and runs on Debian 11's Python.
+      echo "deb $mirror bookworm main" >"$root.new/etc/apt/sources.list.d/bookworm.list"
+      cat >"$root.new/etc/apt/preferences.d/meson" <<'PIN'
+Package: *
+Pin: release n=bookworm
+Pin-Priority: 1
+
+Package: meson
+Pin: release n=bookworm
+Pin-Priority: 990
+PIN
+      ;;
+    unstable)
+      # The archive's Release file for unstable may be past its
+      # Valid-Until date between two updates of the archive.
+      echo 'Acquire::Check-Valid-Until "false";' \
+        >"$root.new/etc/apt/apt.conf.d/99no-check-valid-until" ;;
+  esac
+  mv "$root.new" "$root"
+  touch "$root/.made"
+}
+
+fresh () { [ -n "$(find "$root/.made" -mtime -7 2>/dev/null)" ]; }
+
+mkdir -p "$cache"
+exec {lock}>"$cache/$release.lock"
+flock -s "$lock"
+if ! fresh; then
+  # flock gives up the shared lock before it waits for the exclusive one.
+  flock -x "$lock"
+  fresh || make_root
+  flock -s "$lock"
+fi
+
+work=$(mktemp -d "$root/src-XXXXXX")
+trap 'rm -rf "$work"' EXIT
+trap 'exit 130' INT TERM HUP
+build-aux/copy-tree.sh "$work"
+git -C "$work" init -q && git -C "$work" add -A
+cp /etc/resolv.conf "$root/etc/resolv.conf"
+mkdir -p "$root/corpus"
+corpus=
+if [ -n "${TOLVANE_CORPUS:-}" ] && [ -d "$TOLVANE_CORPUS" ]; then
+  corpus=$(realpath "$TOLVANE_CORPUS")
+fi
+
+# The mounts live in this run's namespace only, so other runs never see
+# them and they go when the run ends, however it ends.
+unshare --mount --propagation private env ROOT="$root" CORPUS="$corpus" \
+  WORK="/${work##*/}" CI="${CI:-}" RELEASE="$release" bash -euc '
+  mount -t proc proc "$ROOT/proc"
+  mount -t sysfs sysfs "$ROOT/sys"
+  mount --rbind /dev "$ROOT/dev"
+  corpus_env=()
+  if [ -n "$CORPUS" ]; then
+    mount --bind -o ro "$CORPUS" "$ROOT/corpus"
+    corpus_env=(TOLVANE_CORPUS=/corpus)
+  fi
+  exec chroot "$ROOT" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root \
+    LANG=C.UTF-8 CI="$CI" "${corpus_env[@]}" RELEASE="$RELEASE" WORK="$WORK" bash -ec "
+      cd \"\$WORK\"
+      echo \"\$RELEASE root: Debian \$(cat /etc/debian_version), work folder \$WORK\"
+      ./run test
+      ./run package
+      echo \"\$RELEASE: the suite and the packages passed with GLib \$(pkg-config --modversion glib-2.0)\""
+'
