@@ -115,11 +115,12 @@ package_autopkgtest () {
   # (exit status 16 or 20, no test run); that is worth a later try.
   # Its apt-get installs wait for the dpkg lock as ours do.
   local try out=build-package-$native/autopkgtest
-  echo 'DPkg::Lock::Timeout "600";' >"build-package-$native/apt.conf"
+  local apt_conf=$PWD/build-package-$native/apt.conf
+  echo 'DPkg::Lock::Timeout "600";' >"$apt_conf"
   for try in 1 2 3; do
     status=0
     rm -rf "$out" "$out.log"
-    APT_CONFIG=build-package-$native/apt.conf autopkgtest --output-dir "$out" "${debs[@]}" \
+    APT_CONFIG=$apt_conf autopkgtest --output-dir "$out" "${debs[@]}" \
       "dist/libtolvane-glib_$pkg_version.dsc" -- null >"$out.log" 2>&1 || status=$?
     [ $status -eq 16 ] || [ $status -eq 20 ] || break
     [ $try -lt 3 ] && { echo "autopkgtest: testbed set-up failed, trying again" >&2; sleep 30; }
