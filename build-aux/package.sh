@@ -2,10 +2,11 @@
 # SPDX-FileCopyrightText: The libtolvane-glib authors
 # SPDX-License-Identifier: LGPL-2.1-or-later
 
-# package.sh [aarch64]: builds the Debian packages into dist/ and checks
-# them with lintian; the native build then runs autopkgtest against them,
-# the aarch64 one cross-builds the arm64 packages and runs a consumer of
-# them under qemu-aarch64.
+# package.sh [aarch64|reproducible]: builds the Debian packages into dist/
+# and checks them with lintian; the native build then runs autopkgtest
+# against them, the aarch64 one cross-builds the arm64 packages and runs a
+# consumer of them under qemu-aarch64. reproducible builds the native
+# packages twice, at two paths and clock times, and compares them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -25,6 +26,24 @@ need_build_deps () {
   build-aux/apt-get.sh build-dep -qq "${opts[@]}" ./ >/dev/null
 }
 
+# build_copy DIR COMMAND...: copies the tree into DIR as an unpacked
+# source package and runs COMMAND (a dpkg-buildpackage) there, its output
+# in DIR/build.log; the packages land in DIR.
+build_copy () {
+  local dir=$1; shift
+  rm -rf "$dir" && mkdir -p "$dir/libtolvane-glib-$pkg_version"
+  build-aux/copy-tree.sh "$dir/libtolvane-glib-$pkg_version"
+  echo "== $* (log: $dir/build.log)"
+  # The copy is an unpacked source package, not a part of this checkout.
+  if ! (cd "$dir/libtolvane-glib-$pkg_version" && GIT_CEILING_DIRECTORIES=$PWD/.. \
+        "$@") >"$dir/build.log" 2>&1; then
+    tail -40 "$dir/build.log" >&2
+    return 1
+  fi
+  awk '/^(Ok|Fail|Skipped): / { out = out sep $1 " " $2; sep = ", " }
+       END { if (out) print "meson test in the build: " out }' "$dir/build.log"
+}
+
 # package_build ARCH DPKG-BUILDPACKAGE-OPTIONS...: builds a clean copy of
 # the tree in build-package-ARCH/, so that nothing lands beside the work
 # tree, checks the result with lintian, and replaces that architecture's
@@ -32,27 +51,55 @@ need_build_deps () {
 package_build () {
   local arch=$1; shift
   local dir=build-package-$arch
-  rm -rf "$dir" && mkdir -p "$dir/libtolvane-glib-$pkg_version" dist
-  build-aux/copy-tree.sh "$dir/libtolvane-glib-$pkg_version"
-  echo "== dpkg-buildpackage $* (log: $dir/build.log)"
-  # The copy is an unpacked source package, not a part of this checkout.
-  if ! (cd "$dir/libtolvane-glib-$pkg_version" && GIT_CEILING_DIRECTORIES=$PWD/.. \
-        dpkg-buildpackage -us -uc "$@") >"$dir/build.log" 2>&1; then
-    tail -40 "$dir/build.log" >&2
-    return 1
-  fi
-  awk '/^(Ok|Fail|Skipped): / { out = out sep $1 " " $2; sep = ", " }
-       END { if (out) print "meson test in the build: " out }' "$dir/build.log"
+  mkdir -p dist
+  build_copy "$dir" dpkg-buildpackage -us -uc "$@"
   rm -f dist/*_"$arch".*
   find "$dir" -maxdepth 1 -type f ! -name build.log -exec mv -t dist/ {} +
-  # Standards-Version stays at 4.6.2, the newest that Debian 12's lintian
-  # knows, so a newer lintian's note that it is out of date is expected.
-  local suppress=out-of-date-standards-version
-  local lintian_opts=(--pedantic -I -E --fail-on error,warning,info,pedantic
-                      --suppress-tags "$suppress")
-  echo "== lintian ${lintian_opts[*]} dist/libtolvane-glib_${pkg_version}_$arch.changes"
-  lintian "${lintian_opts[@]}" "dist/libtolvane-glib_${pkg_version}_$arch.changes"
-  echo "lintian: no tags"
+  package_lintian "dist/libtolvane-glib_${pkg_version}_$arch.changes"
+}
+
+# lintian, by the release it runs on: errors and warnings fail everywhere;
+# info and pedantic tags fail on Debian 12, the release debian/ is written
+# for (its Standards-Version, debhelper compat level and fields), and are
+# only shown on the others. What an older or newer lintian says about that
+# choice is suppressed there, each tag with its reason.
+package_lintian () {
+  local release fail=error,warning suppress=()
+  release=$(cut -d. -f1 /etc/debian_version)
+  # Testing and unstable name no number ("forky/sid"): the newest.
+  case $release in *[!0-9]*) release=99 ;; esac
+  if [ "$release" -eq 12 ]; then
+    fail=error,warning,info,pedantic
+  elif [ "$release" -lt 12 ]; then
+    # Debian 11's lintian knows Standards-Version 4.5.1 at most.
+    suppress+=(newer-standards-version)
+    # The examples override points in Debian 12's syntax ([examples/]),
+    # which Debian 11's lintian reads as text that does not match; the
+    # tag it then shows is the one debian/source/lintian-overrides explains.
+    suppress+=(mismatched-override package-does-not-install-examples)
+    # It looks for long lines in JavaScript and HTML only, so the override
+    # for the fuzz seed's long line has nothing to match.
+    suppress+=(unused-override)
+    # The gtk-doc reference lives where gtk-doc readers look for it, in
+    # /usr/share/gtk-doc, which later lintian accepts.
+    suppress+=(package-contains-documentation-outside-usr-share-doc)
+  else
+    # Standards-Version 4.6.2 is the newest that Debian 12's lintian knows.
+    suppress+=(out-of-date-standards-version)
+    # Unstable's lintian: compat 13 is the highest that Debian 12's
+    # debhelper (13.11) has as stable.
+    suppress+=(package-uses-old-debhelper-compat-version)
+    # Unstable's lintian: Debian 12's asks for both fields (a warning
+    # without Priority, a pedantic tag without Rules-Requires-Root), which
+    # newer dpkg takes as the default.
+    suppress+=(redundant-priority-optional-field redundant-rules-requires-root-no-field)
+  fi
+  local lintian_opts=(--pedantic -I -E --fail-on "$fail")
+  [ ${#suppress[@]} -gt 0 ] && lintian_opts+=(--suppress-tags "$(IFS=,; echo "${suppress[*]}")")
+  echo "== lintian ${lintian_opts[*]} $1"
+  lintian "${lintian_opts[@]}" "$1"
+  echo "lintian on Debian $(cat /etc/debian_version): no $fail tag," \
+    "suppressed: ${suppress[*]:-none}"
 }
 
 # The packaged library's facts, read with READELF from the runtime package
@@ -78,6 +125,34 @@ check_library_package () {
     "$(wc -l <tests/exports.txt) exports, symbols file as in debian/"
   rm -rf "$tmp"
   return $status
+}
+
+# Two builds of the packages, in folders of different names and depths and
+# the second with the clock 397 days ahead (libfaketime, as reprotest
+# varies it; file times stay real, as reprotest keeps them, since make and
+# ninja compare them), must give the same .debs byte for byte. Both run the
+# test suite, so that it is proven under the faked clock too.
+package_reproducible () {
+  local dir=build-package-reproducible first second deb name differ=()
+  first=$dir/a second=$dir/second-build/at/another/depth
+  rm -rf "$dir"
+  build_copy "$first" dpkg-buildpackage -us -uc -b
+  build_copy "$second" env NO_FAKE_STAT=1 faketime '+397 days' dpkg-buildpackage -us -uc -b
+  for deb in "$first"/*.deb; do
+    name=${deb##*/}
+    cmp -s "$deb" "$second/$name" || differ+=("$name")
+  done
+  if [ ${#differ[@]} -gt 0 ]; then
+    echo "FAIL: not reproducible: ${differ[*]}" >&2
+    if command -v diffoscope >/dev/null; then
+      for name in "${differ[@]}"; do diffoscope "$first/$name" "$second/$name" | head -60 >&2 || true; done
+    else
+      echo "diffoscope shows what differs: diffoscope $first/NAME $second/NAME" >&2
+    fi
+    return 1
+  fi
+  (cd "$first" && sha256sum -- *.deb)
+  echo "reproducible: $(ls "$first"/*.deb | wc -l) packages byte-identical from two paths and clocks"
 }
 
 list_packages () { # ARCH...
@@ -183,5 +258,9 @@ case "${1:-}" in
     check_library_package arm64 aarch64-linux-gnu-readelf AArch64
     package_sysroot_consumer
     list_packages arm64 ;;
+  reproducible)
+    build-aux/need.sh faketime
+    need_build_deps "$(dpkg --print-architecture)"
+    package_reproducible ;;
   *) echo "unknown package target '$1'" >&2; exit 2 ;;
 esac
