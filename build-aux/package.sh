@@ -128,10 +128,11 @@ check_library_package () {
 }
 
 # Two builds of the packages, in folders of different names and depths and
-# the second with the clock 397 days ahead (libfaketime, as reprotest
-# varies it; file times stay real, as reprotest keeps them, since make and
-# ninja compare them), must give the same .debs byte for byte. Both run the
-# test suite, so that it is proven under the faked clock too.
+# the second with the clock 397 days ahead (faketime, the tool reprotest
+# varies time with), must give the same .debs byte for byte. File times
+# stay real (NO_FAKE_STAT): shifted, they keep ninja regenerating a nested
+# build for ever. Both builds run the test suite, so that it is proven
+# under the faked clock too.
 package_reproducible () {
   local dir=build-package-reproducible first second deb name differ=()
   first=$dir/a second=$dir/second-build/at/another/depth
