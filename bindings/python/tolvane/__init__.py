@@ -125,7 +125,6 @@ BOUND_FUNCTIONS = frozenset(
 )
 
 _string_at = ctypes.string_at
-_DESKTOP = DESKTOP_GROUP.encode()
 
 
 def _text(pointer: int | None) -> str | None:
