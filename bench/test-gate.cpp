@@ -1,0 +1,233 @@
+// SPDX-FileCopyrightText: The libtolvane-glib authors
+// SPDX-License-Identifier: LGPL-2.1-or-later
+
+// The gate's verdict on synthetic counts, one named case per fault it must
+// catch; then the gate itself on a library with a planted slowdown.
+#include "gate.h"
+
+#include <gtest/gtest.h>
+
+#include <glib.h>
+#include <glib/gstdio.h>
+
+#include <cmath>
+#include <functional>
+
+namespace
+{
+const double files = 100, per_count = 1000;
+
+// Every row met: one instruction a unit more than raw GKeyFile, with its
+// calls, which differ from work to work, and the entry's on scans. The
+// library's count alone is past every budget, and GDesktopAppInfo's far
+// beyond it, so that a gate comparing against the wrong section fails.
+Counts
+within_limits ()
+{
+  Counts counts;
+  for (const Rule &rule : rules)
+    {
+      std::string work = rule.work;
+      double units = rule.makes_entry ? files : per_count;
+      std::map<std::string, double> calls = { { "g_call_for_" + work,
+                                                3 * units } };
+      counts[work + "/raw"] = { units, 5000 * units, calls };
+      if (rule.makes_entry)
+        {
+          for (const auto &[callee, n] : entry_calls)
+            calls[callee] += n * units;
+          counts[work + "/gio"] = { units,
+                                    1e9 * units,
+                                    { { "g_object_new", units } } };
+        }
+      counts[work + "/library"] = { units, 5001 * units, calls };
+    }
+  return counts;
+}
+
+// The library's count that puts @work's extra instructions at @extra.
+void
+set_extra (Counts &c, const std::string &work, double extra)
+{
+  Section &raw = c[work + "/raw"];
+  c[work + "/library"].own = raw.own + extra * raw.units;
+}
+
+double
+budget_of (const std::string &work)
+{
+  for (const Rule &rule : rules)
+    if (work == rule.work)
+      return std::floor ((rule.limit - 1) * rule.raw + 1e-6);
+  return NAN;
+}
+
+struct Case
+{
+  const char *name;
+  std::function<void (Counts &)> change;
+  const char *work; // the row that changes verdict, or NULL for none
+  Verdict verdict;
+};
+
+const Case cases[] = {
+  { "AllWithin", [] (Counts &) {}, NULL, Verdict::met },
+  { "ExtraAtBudget",
+    [] (Counts &c) { set_extra (c, "query-bool", budget_of ("query-bool")); },
+    NULL, Verdict::met },
+  { "ExtraPastBudget",
+    [] (Counts &c) {
+      set_extra (c, "query-bool", budget_of ("query-bool") + 1);
+    },
+    "query-bool", Verdict::missed },
+  { "ScanExtraPastBudget",
+    [] (Counts &c) {
+      set_extra (c, "scan-path", budget_of ("scan-path") + 0.5);
+    },
+    "scan-path", Verdict::missed },
+  { "ExtraCall",
+    [] (Counts &c) {
+      c["query-text/library"].calls["g_key_file_has_group"] = per_count;
+    },
+    "query-text", Verdict::missed },
+  { "MissingCall",
+    [] (Counts &c) {
+      c["query-translated/library"].calls["g_call_for_query-translated"] -= 1;
+    },
+    "query-translated", Verdict::missed },
+  // The calls are compared with raw GKeyFile's, not GDesktopAppInfo's.
+  { "GioCallsIgnored",
+    [] (Counts &c) { c["scan-buffer/gio"].calls["g_hash_table_new"] = 7; },
+    NULL, Verdict::met },
+  { "RawCallsCompared",
+    [] (Counts &c) { c["scan-buffer/raw"].calls["g_hash_table_new"] = 7; },
+    "scan-buffer", Verdict::missed },
+  // Each work against its own raw count: another work's calls differ.
+  { "OwnWorkCompared",
+    [] (Counts &c) { c["query-list/raw"] = c["query-text/raw"]; }, "query-list",
+    Verdict::missed },
+  { "ScanWithoutEntry",
+    [] (Counts &c) { c["scan-path/library"].calls = c["scan-path/raw"].calls; },
+    "scan-path", Verdict::missed },
+  { "EntryOnlyOnScans",
+    [] (Counts &c) {
+      for (const auto &[callee, n] : entry_calls)
+        c["query-app-cached/library"].calls[callee] += n * per_count;
+    },
+    "query-app-cached", Verdict::missed },
+  { "LibraryNotCounted",
+    [] (Counts &c) { c.erase ("query-app-absent/library"); },
+    "query-app-absent", Verdict::not_run },
+  { "RawNotCounted", [] (Counts &c) { c.erase ("scan-path/raw"); }, "scan-path",
+    Verdict::not_run },
+  { "NothingCounted", [] (Counts &c) { c["scan-buffer/library"].units = 0; },
+    "scan-buffer", Verdict::not_run },
+};
+
+void
+PrintTo (const Case &c, std::ostream *os)
+{
+  *os << c.name;
+}
+
+class Verdicts : public testing::TestWithParam<Case>
+{
+};
+
+TEST_P (Verdicts, OnlyTheChangedRowMoves)
+{
+  const Case &c = GetParam ();
+  Counts counts = within_limits ();
+  c.change (counts);
+  std::vector<Row> rows = judge (counts);
+  ASSERT_EQ (rows.size (), G_N_ELEMENTS (rules));
+  for (const Row &row : rows)
+    {
+      bool changed = c.work != NULL && std::string (c.work) == row.rule->work;
+      EXPECT_EQ (row.verdict, changed ? c.verdict : Verdict::met)
+          << row.rule->work;
+    }
+  testing::internal::CaptureStdout ();
+  bool passed = report (rows);
+  std::string table = testing::internal::GetCapturedStdout ();
+  EXPECT_EQ (passed, c.work == NULL) << table;
+}
+
+INSTANTIATE_TEST_SUITE_P (Gate, Verdicts, testing::ValuesIn (cases),
+                          [] (const testing::TestParamInfo<Case> &info) {
+                            return std::string (info.param.name);
+                          });
+
+// The gate's exit status and output on a corpus of ten copies of one file.
+int
+run_gate (const char *gate, const char *dir, std::string &out)
+{
+  g_autofree gchar *corpus = g_build_filename (dir, "corpus", NULL);
+  g_autofree gchar *dumps = g_strdup_printf ("--dumps=%s/dumps", dir);
+  g_auto (GStrv) env =
+      g_environ_setenv (g_get_environ (), "TOLVANE_CORPUS", corpus, TRUE);
+  const char *argv[] = { gate, dumps, NULL };
+  g_autofree gchar *stdout_text = NULL;
+  int status = -1;
+  g_autoptr (GError) error = NULL;
+  if (!g_spawn_sync (NULL, (char **) argv, env, G_SPAWN_DEFAULT, NULL, NULL,
+                     &stdout_text, NULL, &status, &error))
+    {
+      out = error->message;
+      return -1;
+    }
+  out = stdout_text;
+  return WIFEXITED (status) ? WEXITSTATUS (status) : -1;
+}
+
+// The line of @table that starts with @label.
+std::string
+row_of (const std::string &table, const char *label)
+{
+  size_t at = table.find (std::string ("\n") + label);
+  return at == std::string::npos
+             ? ""
+             : table.substr (at + 1, table.find ('\n', at + 1) - at - 1);
+}
+
+// The same gate, linked with a library whose generic text query also asks
+// GKeyFile whether the group exists: every text read pays one more call.
+TEST (Gate, PlantedSlowdownFails)
+{
+  const char *gate = g_getenv ("TOLVANE_GATE");
+  const char *planted = g_getenv ("TOLVANE_GATE_PLANTED");
+  g_autofree gchar *valgrind = g_find_program_in_path ("valgrind");
+  if (gate == NULL || planted == NULL || valgrind == NULL)
+    GTEST_SKIP () << "needs valgrind, TOLVANE_GATE and TOLVANE_GATE_PLANTED";
+
+  g_autofree gchar *dir = g_dir_make_tmp ("tolvane-gate-XXXXXX", NULL);
+  g_autofree gchar *corpus = g_build_filename (dir, "corpus", NULL);
+  g_mkdir (corpus, 0755);
+  for (int i = 0; i < 10; i++)
+    {
+      g_autofree gchar *name = g_strdup_printf ("%s/app%d.desktop", corpus, i);
+      g_file_set_contents (name,
+                           "[Desktop Entry]\nType=Application\nName=App\n"
+                           "Name[de]=Anwendung\nExec=app %U\nIcon=app\n"
+                           "Categories=Office;\nTerminal=false\n",
+                           -1, NULL);
+    }
+
+  std::string real, slow;
+  EXPECT_EQ (run_gate (gate, dir, real), 0) << real;
+  EXPECT_EQ (run_gate (planted, dir, slow), 1) << slow;
+  for (const char *label : { "text query", "application query, group cached",
+                             "launcher scan from paths" })
+    {
+      std::string row = row_of (slow, label);
+      EXPECT_NE (row.find ("g_key_file_has_group"), std::string::npos) << slow;
+      EXPECT_NE (row.find ("FAILED"), std::string::npos) << slow;
+    }
+  // The other families do not read text through that query.
+  EXPECT_NE (row_of (slow, "boolean query").find ("met"), std::string::npos)
+      << slow;
+
+  g_autofree gchar *rm = g_strdup_printf ("rm -rf '%s'", dir);
+  EXPECT_EQ (system (rm), 0);
+}
+} // namespace
