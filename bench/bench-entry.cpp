@@ -1,19 +1,15 @@
 // SPDX-FileCopyrightText: The libtolvane-glib authors
 // SPDX-License-Identifier: LGPL-2.1-or-later
 
-// The library against raw GKeyFile and GDesktopAppInfo by time, under
-// Google Benchmark: launcher scans of the corpus on 1 to all threads, one
-// query of each family, files by size and group count, one entry shared by
-// every thread, and the heap that holding every file costs.
-//
-// Rows are named WORK/CONTENDER[/ARGS], so that Google Benchmark's
-// compare.py sets any two contenders side by side:
+// The library against raw GKeyFile and GDesktopAppInfo, by time: launcher
+// scans of the corpus on 1 to all threads, one query of each family, the
+// heap that holding every file costs, files by size and group count, and
+// one entry shared by every thread. Rows are named WORK/CONTENDER[/ARGS],
+// so that Google Benchmark's compare.py sets two contenders side by side:
 //   compare.py benchmarksfiltered OUT.json /raw OUT.json /library
 #include "common.h"
 
 #include "app-groups.h"
-
-#include <benchmark/benchmark.h>
 
 #include <malloc.h>
 
@@ -28,20 +24,19 @@ const Corpus *corpus;
 bool
 skipped (State &state, size_t needed)
 {
-  if (corpus->files.size () >= needed)
-    return false;
-  state.SkipWithError ("too few accepted files: point TOLVANE_CORPUS or "
-                       "meson's -Dcorpus at a folder of desktop entries");
-  return true;
+  if (corpus->files.size () < needed)
+    state.SkipWithError ("too few accepted files: point TOLVANE_CORPUS or "
+                         "meson's -Dcorpus at a folder of desktop entries");
+  return corpus->files.size () < needed;
 }
 
 void
-scan_files_of (State &state, const Contender *c, Source source)
+scan_corpus (State &state, const Contender *c, bool buffer)
 {
   if (skipped (state, scan_files))
     return;
   for (auto _ : state)
-    scan (*c, corpus->files, source);
+    scan (*c, corpus->files, buffer);
   state.SetItemsProcessed (state.iterations () * corpus->files.size ());
 }
 
@@ -52,19 +47,11 @@ ask (State &state, const Query *q, bool library)
     return;
   static const QueryFile plain (corpus->files, false),
       app (corpus->files, true);
-  const QueryFile &file = q->with_app ? app : plain;
   for (auto _ : state)
-    file.ask (*q, library);
+    (q->with_app ? app : plain).ask (*q, library);
 }
 
-double
-heap_bytes ()
-{
-  struct mallinfo2 m = mallinfo2 ();
-  return (double) (m.uordblks + m.hblkhd);
-}
-
-// The heap that holding an entry for every file at once costs.
+// The heap that holding an entry for every file at once costs, per file.
 void
 hold (State &state, const Contender *c)
 {
@@ -74,10 +61,12 @@ hold (State &state, const Contender *c)
   double bytes = 0;
   for (auto _ : state)
     {
-      double before = heap_bytes ();
+      struct mallinfo2 before = mallinfo2 ();
       for (size_t i = 0; i < held.size (); i++)
-        held[i] = c->load (corpus->files[i], Source::path);
-      bytes = heap_bytes () - before;
+        held[i] = c->load (corpus->files[i], false);
+      struct mallinfo2 after = mallinfo2 ();
+      bytes = (double) (after.uordblks + after.hblkhd) -
+              (double) (before.uordblks + before.hblkhd);
       state.PauseTiming ();
       for (void *entry : held)
         c->release (entry);
@@ -86,13 +75,12 @@ hold (State &state, const Contender *c)
   state.counters["heap_per_file"] = bytes / (double) held.size ();
 }
 
-// About range(0) KiB of text in range(1) groups: the usual keys with a
-// translation, an application group, then filler groups.
+// About range(0) KiB in range(1) groups: the usual keys, an application
+// group, then filler groups.
 const std::string &
-sized_file (State &state)
+sized_file (const State &state)
 {
   static std::map<std::pair<int64_t, int64_t>, std::string> made;
-  size_t bytes = state.range (0) * 1024, groups = state.range (1);
   std::string &text = made[{ state.range (0), state.range (1) }];
   if (!text.empty ())
     return text;
@@ -100,8 +88,8 @@ sized_file (State &state)
                       "Name[de]=Gross\nExec=big %U\nTerminal=false\n"
                       "Categories=A;B;C;\n[") +
          tolvane_app_groups[0] +
-         "]\nOrganizationName=org\nApplicationName=big\n"
-         "Sandboxing=strict\n";
+         "]\nOrganizationName=org\nApplicationName=big\nSandboxing=strict\n";
+  size_t bytes = state.range (0) * 1024, groups = state.range (1);
   size_t per_group = bytes > text.size () && groups > 2
                          ? (bytes - text.size ()) / (groups - 2)
                          : 0;
@@ -116,20 +104,12 @@ sized_file (State &state)
 }
 
 void
-construct (State &state, bool library)
+construct (State &state, const Contender *c)
 {
   const std::string &text = sized_file (state);
+  File f{ "", text };
   for (auto _ : state)
-    if (library)
-      g_corvel_entry_unref (
-          g_corvel_entry_new_from_bytes (text.data (), text.size ()));
-    else
-      {
-        GKeyFile *k = g_key_file_new ();
-        g_key_file_load_from_data (k, text.data (), text.size (),
-                                   G_KEY_FILE_NONE, NULL);
-        g_key_file_unref (k);
-      }
+    c->release (c->load (f, true));
   state.SetBytesProcessed (state.iterations () * text.size ());
 }
 
@@ -140,19 +120,13 @@ five_queries (State &state)
   const std::string &text = sized_file (state);
   GCorvelEntry *e = g_corvel_entry_new_from_bytes (text.data (), text.size ());
   for (auto _ : state)
-    {
-      g_free (g_corvel_entry_get_exec (e));
-      g_strfreev (g_corvel_entry_get_categories (e, NULL));
-      keep (g_corvel_entry_get_terminal (e));
-      g_free (g_corvel_entry_get_locale_string (e, G_KEY_FILE_DESKTOP_GROUP,
-                                                "Name"));
-      g_free (g_corvel_entry_get_sandboxing (e));
-    }
+    for (int i : { 0, 1, 2, 3, 4 })
+      queries[i].library (e);
   g_corvel_entry_unref (e);
 }
 
 // Every thread queries one entry; with @ref each takes and drops a
-// reference around its queries, so all write the one atomic count.
+// reference around its queries, so that all write the one atomic count.
 void
 shared_entry (State &state, bool ref)
 {
@@ -171,26 +145,17 @@ shared_entry (State &state, bool ref)
 
 // Sizes in KiB with the groups they come in, then group counts alone.
 void
-scale_args (benchmark::internal::Benchmark *b)
+scale (benchmark::internal::Benchmark *b)
 {
-  b->ArgNames ({ "KiB", "groups" })
-      ->Args ({ 1, 3 })
-      ->Args ({ 100, 256 })
-      ->Args ({ 10240, 26214 })
-      ->Args ({ 0, 10 })
-      ->Args ({ 0, 1000 })
-      ->Args ({ 0, 100000 })
-      ->Unit (benchmark::kMicrosecond);
+  b->ArgNames ({ "KiB", "groups" })->Unit (benchmark::kMicrosecond);
+  for (int64_t kib : { 1, 100, 10240 })
+    b->Args ({ kib, kib * 1024 / 400 + 3 });
+  for (int64_t groups : { 10, 1000, 100000 })
+    b->Args ({ 0, groups });
 }
 
-BENCHMARK_CAPTURE (construct, library, true)
-    ->Name ("construct/library")
-    ->Apply (scale_args);
-BENCHMARK_CAPTURE (construct, raw, false)
-    ->Name ("construct/raw")
-    ->Apply (scale_args);
-BENCHMARK (five_queries)->Name ("five-queries/library")->Apply (scale_args);
-BENCHMARK_CAPTURE (shared_entry, queries, false)
+BENCHMARK (five_queries)->Name ("five-queries/library")->Apply (scale);
+BENCHMARK_CAPTURE (shared_entry, library, false)
     ->Name ("shared-entry/library")
     ->ThreadRange (1, g_get_num_processors ())
     ->UseRealTime ();
@@ -210,18 +175,20 @@ main (int argc, char **argv)
   corpus = &files;
   for (const Contender &c : contenders)
     {
-      for (Source s : { Source::path, Source::buffer })
-        benchmark::RegisterBenchmark ((std::string ("scan-") +
-                                       (s == Source::path ? "path" : "buffer") +
-                                       "/" + c.name)
-                                          .c_str (),
-                                      scan_files_of, &c, s)
+      std::string name = std::string ("/") + c.name;
+      for (bool buffer : { false, true })
+        benchmark::RegisterBenchmark (
+            ((buffer ? "scan-buffer" : "scan-path") + name).c_str (),
+            scan_corpus, &c, buffer)
             ->ThreadRange (1, g_get_num_processors ())
             ->UseRealTime ()
             ->Unit (benchmark::kMillisecond);
-      benchmark::RegisterBenchmark ((std::string ("hold/") + c.name).c_str (),
-                                    hold, &c)
+      benchmark::RegisterBenchmark (("hold" + name).c_str (), hold, &c)
           ->Unit (benchmark::kMillisecond);
+      if (&c != &contenders[2])
+        benchmark::RegisterBenchmark (("construct" + name).c_str (), construct,
+                                      &c)
+            ->Apply (scale);
     }
   for (const Query &q : queries)
     for (bool library : { true, false })

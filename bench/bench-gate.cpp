@@ -1,17 +1,15 @@
 // SPDX-FileCopyrightText: The libtolvane-glib authors
 // SPDX-License-Identifier: LGPL-2.1-or-later
 
-// The performance gate: counts the launcher scans and 1,000 queries of
-// each family under callgrind, by the library and by raw GKeyFile doing
-// the same work, and judges them (gate.h). Fails when a row is missed or
-// was not measured.
+// The performance gate (gate.h): a launcher scan of the corpus and 1,000
+// queries of each family, by the library and by raw GKeyFile, counted
+// under callgrind, which this program runs itself under.
 //
 //   bench-gate --dumps=DIR [--callgrind=WHO]
 //
-// It runs itself under callgrind. Each counted section is one dump,
-// DIR/section.N, whose trigger line names it, for callgrind_annotate.
-// --callgrind=WHO counts only the work of WHO (library, raw or gio), and
-// prints each section's instructions with no verdict.
+// Each counted section is one dump, DIR/section.N, whose trigger line
+// names it, for callgrind_annotate. --callgrind=WHO counts only the work
+// of WHO (library, raw or gio) and prints its figures, with no verdict.
 #include "common.h"
 #include "gate.h"
 
@@ -21,14 +19,12 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <functional>
-#include <memory>
 
 namespace
 {
-const int queries_per_count = 1000;
+const int per_count = 1000;
 
 struct Work
 {
@@ -37,108 +33,68 @@ struct Work
   std::function<void ()> run;
 };
 
-// Every section is made, and first-use costs paid, before the first count.
-std::vector<Work>
-plan (const Corpus &corpus, const QueryFile *plain, const QueryFile *app,
-      const Contender *only)
-{
-  std::vector<Work> works;
-  if (enough_files (corpus, scan_files, "scans"))
-    for (Source s : { Source::path, Source::buffer })
-      for (const Contender &c : contenders)
-        if (only == NULL || only == &c)
-          works.push_back ({ std::string ("scan-") +
-                                 (s == Source::path ? "path" : "buffer") + "/" +
-                                 c.name,
-                             (double) corpus.files.size (),
-                             [&corpus, s, &c] { scan (c, corpus.files, s); } });
-  for (const Query &q : queries)
-    for (const Contender *c : { &contenders[0], &contenders[1] })
-      if (plain != NULL && (only == NULL || only == c))
-        {
-          const QueryFile &file = q.with_app ? *app : *plain;
-          bool library = c == &contenders[0];
-          file.ask (q, library);
-          works.push_back ({ std::string ("query-") + q.name + "/" + c->name,
-                             queries_per_count, [&file, &q, library] {
-                               for (int i = 0; i < queries_per_count; i++)
-                                 file.ask (q, library);
-                             } });
-        }
-  return works;
-}
-
-// The name a compressed "(id) name" or "(id)" spec stands for.
+// The name a compressed "(id) name" or "(id)" stands for.
 std::string
 name_of (std::map<std::string, std::string> &names, const char *spec)
 {
-  if (spec[0] != '(')
+  const char *close = spec[0] == '(' ? strchr (spec, ')') : NULL;
+  if (close == NULL)
     return spec;
-  const char *close = strchr (spec, ')');
-  std::string id (spec, close ? close + 1 - spec : strlen (spec));
-  if (close != NULL && close[1] == ' ')
+  std::string id (spec, close - spec);
+  if (close[1] == ' ')
     names[id] = close + 2;
   return names[id];
 }
 
-// Reads one callgrind dump: the instructions inside @library and @program,
-// and the calls they make to any other object. False when it cannot be
-// read, or @library is not in it and @library_work.
+// Reads the dump of @work: all its instructions, those of @library and
+// @program, and the calls they make to other objects. False when it is
+// not there.
 bool
-read_dump (const std::string &path, const std::string &library,
-           const std::string &program, bool library_work, Section &section,
-           double &total)
+read_dump (const std::string &path, const std::string &work,
+           const std::string &library, const std::string &program,
+           Section &section, double &total)
 {
   g_autofree gchar *text = NULL;
-  if (!g_file_get_contents (path.c_str (), &text, NULL, NULL))
+  if (!g_file_get_contents (path.c_str (), &text, NULL, NULL) ||
+      !strstr (text,
+               ("\ndesc: Trigger: Client Request: " + work + "\n").c_str ()))
     return false;
   std::map<std::string, std::string> objects, functions;
   std::string ob, callee_ob, callee;
-  double pending = 0; // calls of the spec above; its cost line follows
-  bool call = false, seen_library = false;
+  double calls = -1; // of the call whose cost line comes next
   g_auto (GStrv) lines = g_strsplit (text, "\n", -1);
   for (char **line = lines; *line != NULL; line++)
     {
-      const char *l = *line, *eq = strchr (l, '=');
+      const char *l = *line, *value = strchr (l, '=');
+      bool ours = ob == library || ob == program;
       if (g_str_has_prefix (l, "summary: "))
         total = g_ascii_strtod (l + strlen ("summary: "), NULL);
-      else if (g_ascii_isdigit (l[0]) || strchr ("+-*", l[0]) != NULL)
+      else if (g_ascii_isdigit (l[0]) || (l[0] && strchr ("+-*", l[0])))
         {
-          if (l[0] == '\0')
-            continue;
           const char *cost = strchr (l, ' ');
-          double ir = cost ? g_ascii_strtod (cost + 1, NULL) : 0;
-          if (!call && (ob == library || ob == program))
-            section.own += ir;
-          if (call && (ob == library || ob == program) &&
-              callee_ob != library && callee_ob != program)
-            section.calls[callee] += pending;
-          if (call)
-            callee_ob.clear ();
-          call = false;
+          if (calls < 0 && ours && cost != NULL)
+            section.own += g_ascii_strtod (cost, NULL);
+          if (calls >= 0 && ours && callee_ob != library &&
+              callee_ob != program)
+            section.calls[callee] += calls;
+          if (calls >= 0)
+            callee_ob = ob;
+          calls = -1;
         }
-      else if (eq == NULL)
+      else if (value == NULL)
         continue;
       else if (g_str_has_prefix (l, "ob="))
-        {
-          ob = name_of (objects, eq + 1);
-          seen_library = seen_library || ob == library;
-        }
+        ob = callee_ob = name_of (objects, value + 1);
       else if (g_str_has_prefix (l, "cob="))
-        callee_ob = name_of (objects, eq + 1);
+        callee_ob = name_of (objects, value + 1);
       else if (g_str_has_prefix (l, "fn="))
-        name_of (functions, eq + 1);
+        name_of (functions, value + 1), callee_ob = ob;
       else if (g_str_has_prefix (l, "cfn="))
-        callee = name_of (functions, eq + 1);
+        callee = name_of (functions, value + 1);
       else if (g_str_has_prefix (l, "calls="))
-        {
-          pending = g_ascii_strtod (eq + 1, NULL);
-          call = true;
-          if (callee_ob.empty ())
-            callee_ob = ob;
-        }
+        calls = g_ascii_strtod (value + 1, NULL);
     }
-  return seen_library || !library_work;
+  return true;
 }
 
 std::string
@@ -148,36 +104,24 @@ real_path (const char *path)
   return real ? real : path;
 }
 
-// Runs this program again under callgrind, which starts counting only
-// when asked to.
+// Runs this program again under callgrind, which counts only when asked.
 int
-run_under_callgrind (int argc, char **argv, const char *dumps)
+under_callgrind (int argc, char **argv, const char *dumps)
 {
-  if (g_mkdir_with_parents (dumps, 0755) != 0)
-    {
-      fprintf (stderr, "bench-gate: cannot make %s\n", dumps);
-      return 2;
-    }
-  g_autoptr (GDir) dir = g_dir_open (dumps, 0, NULL);
-  while (const char *name = dir ? g_dir_read_name (dir) : NULL)
-    if (g_str_has_prefix (name, "section"))
-      {
-        g_autofree gchar *old = g_build_filename (dumps, name, NULL);
-        unlink (old);
-      }
+  g_mkdir_with_parents (dumps, 0755);
   g_autofree gchar *out =
       g_strdup_printf ("--callgrind-out-file=%s/section", dumps);
   std::string self = real_path ("/proc/self/exe");
-  std::vector<char *> args = { (char *) "valgrind",
-                               (char *) "--quiet",
-                               (char *) "--tool=callgrind",
-                               (char *) "--instr-atstart=no",
-                               (char *) "--collect-atstart=no",
-                               out,
-                               (char *) self.c_str () };
+  std::vector<const char *> args = { "valgrind",
+                                     "--quiet",
+                                     "--tool=callgrind",
+                                     "--instr-atstart=no",
+                                     "--collect-atstart=no",
+                                     out,
+                                     self.c_str () };
   args.insert (args.end (), argv + 1, argv + argc);
   args.push_back (NULL);
-  execvp ("valgrind", args.data ());
+  execvp ("valgrind", (char **) args.data ());
   fprintf (stderr, "bench-gate: cannot run valgrind: %s\n", strerror (errno));
   return 2;
 }
@@ -186,38 +130,62 @@ run_under_callgrind (int argc, char **argv, const char *dumps)
 int
 main (int argc, char **argv)
 {
-  const char *dumps = NULL;
-  const Contender *only = NULL;
+  const char *dumps = NULL, *who = NULL;
   for (int i = 1; i < argc; i++)
     if (g_str_has_prefix (argv[i], "--dumps="))
       dumps = argv[i] + strlen ("--dumps=");
     else if (g_str_has_prefix (argv[i], "--callgrind="))
-      {
-        if ((only = contender_named (argv[i] + strlen ("--callgrind="))) ==
-            NULL)
-          return 2;
-      }
+      who = argv[i] + strlen ("--callgrind=");
     else
-      {
-        fprintf (stderr, "bench-gate: unknown argument '%s'\n", argv[i]);
-        return 2;
-      }
+      dumps = NULL, i = argc;
+  const Contender *only = NULL;
+  for (const Contender &c : contenders)
+    only = who && strcmp (who, c.name) == 0 ? &c : only;
+  if (who != NULL && only == NULL)
+    {
+      fprintf (stderr,
+               "unknown contender '%s'; the contenders are library, "
+               "raw, gio\n",
+               who);
+      return 2;
+    }
   if (dumps == NULL)
     {
       fprintf (stderr, "Usage: bench-gate --dumps=DIR [--callgrind=WHO]\n");
       return 2;
     }
   if (!RUNNING_ON_VALGRIND)
-    return run_under_callgrind (argc, argv, dumps);
+    return under_callgrind (argc, argv, dumps);
 
-  Corpus corpus; // every contender reads every file once, uncounted
-  std::unique_ptr<QueryFile> plain, app;
-  if (enough_files (corpus, 1, "queries"))
-    {
-      plain = std::make_unique<QueryFile> (corpus.files, false);
-      app = std::make_unique<QueryFile> (corpus.files, true);
-    }
-  std::vector<Work> works = plan (corpus, plain.get (), app.get (), only);
+  // Every contender reads every file once here, and every query is asked
+  // once below, so that no first-use cost is counted.
+  Corpus corpus;
+  std::vector<Work> works;
+  for (const Contender &c : contenders)
+    for (bool buffer : { false, true })
+      if (only == NULL || only == &c)
+        works.push_back (
+            { std::string (buffer ? "scan-buffer/" : "scan-path/") + c.name,
+              (double) corpus.files.size (),
+              [&corpus, &c, buffer] { scan (c, corpus.files, buffer); } });
+  if (!corpus.enough (scan_files, "scans"))
+    works.clear ();
+  QueryFile plain (corpus.files, false), app (corpus.files, true);
+  bool can_ask = corpus.enough (1, "queries");
+  for (const Query &q : queries)
+    for (bool library : { true, false })
+      if (can_ask && (only == NULL || only == &contenders[library ? 0 : 1]))
+        {
+          const QueryFile &file = q.with_app ? app : plain;
+          file.ask (q, library);
+          works.push_back ({ std::string ("query-") + q.name +
+                                 (library ? "/library" : "/raw"),
+                             per_count, [&file, &q, library] {
+                               for (int i = 0; i < per_count; i++)
+                                 file.ask (q, library);
+                             } });
+        }
+
   CALLGRIND_START_INSTRUMENTATION;
   for (const Work &w : works)
     {
@@ -228,36 +196,33 @@ main (int argc, char **argv)
     }
   CALLGRIND_STOP_INSTRUMENTATION;
 
-  Dl_info info;
-  dladdr ((void *) g_corvel_entry_ref, &info);
-  std::string library = real_path (info.dli_fname);
-  std::string program = real_path (argv[0]);
+  Dl_info library;
+  dladdr ((void *) g_corvel_entry_ref, &library);
   Counts counts;
   if (only != NULL)
-    printf ("%-28s %15s %15s %12s\n", "section, per unit", "instructions",
+    printf ("%-28s %15s %12s %12s\n", "per file or query", "instructions",
             "own", "GLib calls");
   for (size_t i = 0; i < works.size (); i++)
     {
-      std::string path =
-          std::string (dumps) + "/section." + std::to_string (i + 1);
       Section &s = counts[works[i].name];
       s.units = works[i].units;
+      std::string path =
+          std::string (dumps) + "/section." + std::to_string (i + 1);
       double total = 0;
-      bool by_library = g_str_has_suffix (works[i].name.c_str (), "/library");
-      if (!read_dump (path, library, program, by_library, s, total))
+      if (!read_dump (path, works[i].name, real_path (library.dli_fname),
+                      real_path (argv[0]), s, total))
         {
           fprintf (stderr, "bench-gate: no count of %s in %s\n",
-                   by_library ? library.c_str () : "the work", path.c_str ());
+                   works[i].name.c_str (), path.c_str ());
           return 1;
         }
+      if (only == NULL)
+        continue;
       double calls = 0;
       for (const auto &[callee, n] : s.calls)
         calls += n;
-      if (only != NULL)
-        printf ("%-28s %15.3f %15.3f %12.3f\n", works[i].name.c_str (),
-                total / s.units, s.own / s.units, calls / s.units);
+      printf ("%-28s %15.3f %12.3f %12.3f\n", works[i].name.c_str (),
+              total / s.units, s.own / s.units, calls / s.units);
     }
-  if (only != NULL)
-    return 0;
-  return report (judge (counts)) ? 0 : 1;
+  return only != NULL || report (judge (counts)) ? 0 : 1;
 }

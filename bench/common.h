@@ -1,103 +1,80 @@
 // SPDX-FileCopyrightText: The libtolvane-glib authors
 // SPDX-License-Identifier: LGPL-2.1-or-later
 
-// What both benchmark programs read and run: the corpus files every
-// contender accepts, the three contenders (the library, raw GKeyFile, the
-// floor it sits on, and GIO's GDesktopAppInfo), and one query of each
-// family by the library and as the GKeyFile work it does.
+// What both benchmark programs run: the corpus files every contender
+// accepts, the three contenders (the library, raw GKeyFile, the floor it
+// sits on, and GIO's GDesktopAppInfo), and one query of each family by the
+// library and as the GKeyFile calls the library makes for it.
 #pragma once
 
 #include "tolvane-glib.h"
 
+#include <benchmark/benchmark.h>
+
 #include <string>
 #include <vector>
 
-// Keeps the compiler from dropping a result nobody reads.
-template <class T>
-inline void
-keep (const T &value)
-{
-  asm volatile("" : : "r,m"(value) : "memory");
-}
+using benchmark::DoNotOptimize;
 
 struct File
 {
   std::string path, text;
 };
 
-// From the path, or from the text in memory: no file I/O, to tell the
-// kernel's share from the parser's.
-enum class Source
-{
-  path,
-  buffer
-};
-
 struct Contender
 {
   const char *name; // library, raw or gio
-  // The entry read from @f, or NULL when refused.
-  void *(*load) (const File &f, Source source);
+  // The entry read from @f's path, or from its text when @buffer; NULL
+  // when refused.
+  void *(*load) (const File &f, bool buffer);
   // A launcher's questions: type, name, icon, command, visibility,
   // desktops, categories, MIME types and the application id.
   void (*ask) (void *entry);
   void (*release) (void *entry);
 };
 
-// The library, raw GKeyFile and GDesktopAppInfo, in that order.
-extern const Contender contenders[3];
+extern const Contender contenders[3]; // library, raw, gio
 
-// The contender called @name, or NULL with a message naming them all.
-const Contender *contender_named (const char *name);
-
-// One launcher scan: each file loaded, asked and released.
-void scan (const Contender &c, const std::vector<File> &files, Source source);
+void scan (const Contender &c, const std::vector<File> &files, bool buffer);
 
 // The fewest accepted files a scan needs to stand for a launcher's folder.
 constexpr size_t scan_files = 10;
 
+// Chooses the language and a PATH under which GIO accepts every entry,
+// then reads the files of tests/corpus.h that every contender accepts.
 struct Corpus
 {
-  std::vector<File> files; // those every contender accepts
-  std::string stub_dir;    // the private PATH, removed at the end
+  std::vector<File> files;
+  std::vector<std::string> stubs; // the PATH's programs, removed at the end
 
   Corpus ();
-  Corpus (const Corpus &) = delete;
   ~Corpus ();
+  // Whether there are @needed files for @work; when not, says how to
+  // choose others.
+  bool enough (size_t needed, const char *work) const;
 };
-
-// Whether @corpus has @needed files for @work; when not, says so and how
-// to choose other files.
-bool enough_files (const Corpus &corpus, size_t needed, const char *work);
 
 struct Query
 {
   const char *name;
-  bool with_app; // asked of the file that has an application group
+  bool with_app; // asked of the file with an application group
   void (*library) (GCorvelEntry *);
-  void (*raw) (GKeyFile *); // the GKeyFile calls the library's query makes
+  void (*raw) (GKeyFile *);
 };
 
 extern const Query queries[6];
 
-// The median-sized accepted file, loaded once and asked by both sides: the
-// entry wraps the very GKeyFile the raw queries read.
-class QueryFile
+// The median-sized file, with an application group added when @with_app,
+// in one GKeyFile that the entry wraps: both sides read the same memory.
+struct QueryFile
 {
-public:
+  GKeyFile *key_file;
+  GCorvelEntry *entry;
+
   QueryFile (const std::vector<File> &files, bool with_app);
   ~QueryFile ();
-  QueryFile (const QueryFile &) = delete;
-
   void ask (const Query &q, bool library) const
   {
-    if (library)
-      q.library (entry_);
-    else
-      q.raw (key_file_);
+    library ? q.library (entry) : q.raw (key_file);
   }
-
-private:
-  GKeyFile *key_file_;
-  GCorvelEntry *entry_;
 };

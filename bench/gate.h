@@ -1,27 +1,30 @@
 // SPDX-FileCopyrightText: The libtolvane-glib authors
 // SPDX-License-Identifier: LGPL-2.1-or-later
 
-// The performance gate's verdict, from what callgrind counted. Two figures
-// of each piece of work are exact: the instructions executed outside GLib
-// and the C library (in the program and the library), and the calls made
-// into those, by function and count. Neither depends on where strings fall
-// in memory, so neither moves with the paths, the environment or the core;
-// what GLib and the C library execute does.
+// The performance gate's verdict on what callgrind counted. Two figures of
+// each piece of work are exact: the instructions executed outside GLib and
+// the C library (in the program and the library), and the calls made into
+// those, by function and count. Neither depends on where strings fall in
+// memory, so neither moves with paths, environment or core; what GLib and
+// the C library execute does.
 //
-// When the library makes the very GLib calls that raw GKeyFile makes for
-// the same work, its cost over raw GKeyFile is its extra instructions
-// outside them: the gate holds the calls to exactly raw's, and the extra
-// instructions to a budget.
+// When the library makes exactly the GLib calls that raw GKeyFile makes
+// for the same work, its cost over raw GKeyFile is its extra instructions
+// outside them. The gate holds the calls to raw's and the extra to a budget.
 #pragma once
 
+#include <glib.h>
+
+#include <cmath>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
 
-// One counted section: a piece of work by one contender.
+// One counted piece of work by one contender.
 struct Section
 {
-  double units; // files scanned, or queries asked
+  double units; // files scanned or queries asked
   double own;   // instructions in the program and the library
   std::map<std::string, double> calls; // into GLib and libc, by callee
 };
@@ -31,39 +34,125 @@ using Counts = std::map<std::string, Section>;
 
 struct Rule
 {
-  const char *work; // "scan-path", "query-text", ...
-  const char *label;
+  const char *work, *label;
   // The old limit on the library's instructions over raw GKeyFile's, and
-  // raw GKeyFile's instructions per unit that it is applied to.
+  // raw GKeyFile's instructions per unit (file or query): the lowest over a
+  // dozen layouts on Debian 12, GLib 2.74.6, x86_64, with the shared
+  // corpus. Only the budget comes from them; GLib's count is not gated.
   double limit, raw;
-  // Whether each unit makes an entry: its record, a reference on the key
-  // file and the matching release are calls raw GKeyFile has no use for.
+  // Each unit makes an entry: a record, a reference on the key file and
+  // their release are calls that raw GKeyFile has no use for.
   bool makes_entry;
 };
 
-extern const Rule rules[8];
+inline const Rule rules[] = {
+  { "scan-path", "launcher scan from paths, per file", 1.01, 310000, true },
+  { "scan-buffer", "launcher scan from buffers, per file", 1.01, 309000, true },
+  { "query-text", "text query", 1.02, 1566, false },
+  { "query-list", "list query", 1.02, 1734, false },
+  { "query-bool", "boolean query", 1.02, 801, false },
+  { "query-translated", "translated query", 1.02, 17480, false },
+  { "query-app-cached", "application query, group cached", 1.05, 995, false },
+  { "query-app-absent", "application query, no application group", 1.20, 488,
+    false },
+};
 
-// The calls that making and releasing one entry adds.
-extern const std::map<std::string, double> entry_calls;
+inline const std::map<std::string, double> entry_calls = {
+  { "g_malloc", 1 },
+  { "g_free", 1 },
+  { "g_key_file_ref", 1 },
+  { "g_key_file_unref", 1 },
+};
 
 enum class Verdict
 {
   met,
   missed,
-  not_run // a section was not counted
+  not_run // the library's or raw GKeyFile's work was not counted
 };
 
 struct Row
 {
   const Rule *rule;
   double extra;       // the library's own less raw's, per unit
-  double budget;      // (limit - 1) * raw, in instructions
   std::string excess; // the calls that differ from raw's, per unit
   Verdict verdict;
+
+  double budget () const
+  {
+    return std::floor ((rule->limit - 1) * rule->raw + 1e-6);
+  }
 };
 
-// Each rule against the library's section and raw GKeyFile's.
-std::vector<Row> judge (const Counts &counts);
+inline std::vector<Row>
+judge (const Counts &counts)
+{
+  std::vector<Row> rows;
+  for (const Rule &rule : rules)
+    {
+      Row row{ &rule, NAN, "", Verdict::not_run };
+      auto lib = counts.find (std::string (rule.work) + "/library");
+      auto raw = counts.find (std::string (rule.work) + "/raw");
+      if (lib != counts.end () && raw != counts.end () &&
+          lib->second.units > 0 && lib->second.units == raw->second.units)
+        {
+          double units = lib->second.units;
+          row.extra = (lib->second.own - raw->second.own) / units;
+          std::map<std::string, double> diff = lib->second.calls;
+          for (const auto &[callee, n] : raw->second.calls)
+            diff[callee] -= n;
+          for (const auto &[callee, n] : entry_calls)
+            diff[callee] -= rule.makes_entry ? n * units : 0;
+          for (const auto &[callee, n] : diff)
+            if (n != 0)
+              {
+                g_autofree gchar *item = g_strdup_printf (
+                    "%s%+g %s", row.excess.empty () ? "" : ", ", n / units,
+                    callee.c_str ());
+                row.excess += item;
+              }
+          row.verdict = row.extra <= row.budget () && row.excess.empty ()
+                            ? Verdict::met
+                            : Verdict::missed;
+        }
+      rows.push_back (row);
+    }
+  return rows;
+}
 
-// Prints the table and the verdict line; true when every row is met.
-bool report (const std::vector<Row> &rows);
+// Prints the table and the verdict; true when every row is met.
+inline bool
+report (const std::vector<Row> &rows)
+{
+  printf ("%-40s %9s %7s %6s %6s  %-16s %s\n", "instructions", "extra",
+          "budget", "ratio", "limit", "GLib calls", "verdict");
+  int missed = 0, not_run = 0;
+  for (const Row &row : rows)
+    {
+      bool run = row.verdict != Verdict::not_run;
+      std::string calls = !run                    ? "-"
+                          : !row.excess.empty ()  ? row.excess
+                          : row.rule->makes_entry ? "raw's + entry's"
+                                                  : "raw's";
+      // The ratio that the budget stands for.
+      printf ("%-40s %9.3f %7.0f %6.3f %6.2f  %-16s %s\n", row.rule->label,
+              row.extra, row.budget (), 1 + row.extra / row.rule->raw,
+              row.rule->limit, calls.c_str (),
+              !run                          ? "NOT MEASURED"
+              : row.verdict == Verdict::met ? "met"
+                                            : "FAILED");
+      missed += row.verdict == Verdict::missed;
+      not_run += !run;
+    }
+  if (missed > 0)
+    printf ("gate: FAILED, %d of %zu rows past their budget or calls\n", missed,
+            rows.size ());
+  if (not_run > 0)
+    printf ("gate: FAILED, %d of %zu rows not measured\n", not_run,
+            rows.size ());
+  if (missed + not_run == 0)
+    printf ("gate: passed, all %zu rows within their budgets, with raw "
+            "GKeyFile's calls\n",
+            rows.size ());
+  return missed + not_run == 0;
+}

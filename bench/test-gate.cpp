@@ -58,7 +58,7 @@ budget_of (const std::string &work)
 {
   for (const Rule &rule : rules)
     if (work == rule.work)
-      return std::floor ((rule.limit - 1) * rule.raw + 1e-6);
+      return Row{ &rule, 0, "", Verdict::met }.budget ();
   return NAN;
 }
 
