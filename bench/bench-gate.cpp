@@ -47,8 +47,9 @@ name_of (std::map<std::string, std::string> &names, const char *spec)
 }
 
 // Reads the dump of @work: all its instructions, those of @library and
-// @program, and the calls they make to other objects. False when it is
-// not there.
+// @program, and the calls they make to other objects. A call through a
+// stub that callgrind cannot place (a .plt.got entry, "???") counts as a
+// call of the function the stub jumps to. False when it is not there.
 bool
 read_dump (const std::string &path, const std::string &work,
            const std::string &library, const std::string &program,
@@ -59,8 +60,9 @@ read_dump (const std::string &path, const std::string &work,
       !strstr (text,
                ("\ndesc: Trigger: Client Request: " + work + "\n").c_str ()))
     return false;
-  std::map<std::string, std::string> objects, functions;
-  std::string ob, callee_ob, callee;
+  std::map<std::string, std::string> objects, functions, stubs;
+  std::map<std::string, double> through_stubs;
+  std::string ob, fn, callee_ob, callee;
   double calls = -1; // of the call whose cost line comes next
   g_auto (GStrv) lines = g_strsplit (text, "\n", -1);
   for (char **line = lines; *line != NULL; line++)
@@ -76,7 +78,10 @@ read_dump (const std::string &path, const std::string &work,
             section.own += g_ascii_strtod (cost, NULL);
           if (calls >= 0 && ours && callee_ob != library &&
               callee_ob != program)
-            section.calls[callee] += calls;
+            (callee_ob == "???" ? through_stubs : section.calls)[callee] +=
+                calls;
+          if (calls >= 0 && ob == "???")
+            stubs[fn] = callee;
           if (calls >= 0)
             callee_ob = ob;
           calls = -1;
@@ -88,12 +93,14 @@ read_dump (const std::string &path, const std::string &work,
       else if (g_str_has_prefix (l, "cob="))
         callee_ob = name_of (objects, value + 1);
       else if (g_str_has_prefix (l, "fn="))
-        name_of (functions, value + 1), callee_ob = ob;
+        fn = name_of (functions, value + 1), callee_ob = ob;
       else if (g_str_has_prefix (l, "cfn="))
         callee = name_of (functions, value + 1);
       else if (g_str_has_prefix (l, "calls="))
         calls = g_ascii_strtod (value + 1, NULL);
     }
+  for (const auto &[stub, n] : through_stubs)
+    section.calls[stubs.count (stub) ? stubs[stub] : stub] += n;
   return true;
 }
 

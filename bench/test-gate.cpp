@@ -231,3 +231,14 @@ TEST (Gate, PlantedSlowdownFails)
   EXPECT_EQ (system (rm), 0);
 }
 } // namespace
+
+// A skipped case makes Meson show SKIP instead of passing it quietly.
+int
+main (int argc, char **argv)
+{
+  testing::InitGoogleTest (&argc, argv);
+  int failed = RUN_ALL_TESTS ();
+  if (failed == 0 && testing::UnitTest::GetInstance ()->skipped_test_count ())
+    return 77;
+  return failed;
+}
