@@ -198,7 +198,9 @@ TEST (Gate, PlantedSlowdownFails)
   const char *planted = g_getenv ("TOLVANE_GATE_PLANTED");
   g_autofree gchar *valgrind = g_find_program_in_path ("valgrind");
   if (gate == NULL || planted == NULL || valgrind == NULL)
-    GTEST_SKIP () << "needs valgrind, TOLVANE_GATE and TOLVANE_GATE_PLANTED";
+    GTEST_SKIP () << "needs valgrind, and TOLVANE_GATE and "
+                     "TOLVANE_GATE_PLANTED, which an optimised build without "
+                     "sanitizers sets";
 
   g_autofree gchar *dir = g_dir_make_tmp ("tolvane-gate-XXXXXX", NULL);
   g_autofree gchar *corpus = g_build_filename (dir, "corpus", NULL);
