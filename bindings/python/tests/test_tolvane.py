@@ -272,13 +272,18 @@ def test_answers_match_gkeyfile_over_the_corpus():
 
 
 def c_heap_in_use():
-    class Mallinfo2(ctypes.Structure):
-        _fields_ = [(name, ctypes.c_size_t) for name in
+    """Bytes in use in the C heap, from glibc's mallinfo2 (mallinfo before
+    glibc 2.33, whose int fields are enough here)."""
+    libc = ctypes.CDLL(None)
+    function, field = (libc.mallinfo2, ctypes.c_size_t) if hasattr(libc, "mallinfo2") \
+        else (libc.mallinfo, ctypes.c_int)
+
+    class Mallinfo(ctypes.Structure):
+        _fields_ = [(name, field) for name in
                     "arena ordblks smblks hblks hblkhd usmblks fsmblks uordblks "
                     "fordblks keepcost".split()]
-    libc = ctypes.CDLL(None)
-    libc.mallinfo2.restype = Mallinfo2
-    info = libc.mallinfo2()
+    function.restype = Mallinfo
+    info = function()
     return info.uordblks + info.hblkhd
 
 
