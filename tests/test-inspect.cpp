@@ -13,7 +13,6 @@
 #include <map>
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -202,8 +201,6 @@ public:
   static void TearDownTestSuite ()
   {
     std::error_code ec;
-    std::filesystem::permissions (std::filesystem::path (dir),
-                                  std::filesystem::perms::owner_all, ec);
     std::filesystem::remove_all (dir, ec);
     g_clear_pointer (&dir, g_free);
   }
@@ -535,55 +532,38 @@ TEST_F (Inspector, WriteErrorIsOneLine)
     }
 }
 
-// A folder that cannot be opened is one line that names it once; the
-// files beside it are still inspected.
+// A folder that cannot be opened is one line that names it once, and the
+// files beside it are still inspected. Root opens any folder, so the
+// program is instead allowed as few open files as it needs to read one
+// file: the walk, which holds the outer folder open, cannot open the inner.
 TEST_F (Inspector, UnreadableFolderIsNamedOnce)
 {
-  std::string top = expand ("@T@/locked-top");
   std::string outer = expand ("@T@/outer");
   std::string inner = outer + "/inner";
   std::string good = outer + "/good.desktop";
-  ASSERT_EQ (g_mkdir_with_parents (top.c_str (), 0), 0);
   ASSERT_EQ (g_mkdir_with_parents (inner.c_str (), 0755), 0);
   ASSERT_TRUE (g_file_set_contents (good.c_str (), "[Desktop Entry]\nName=G\n",
                                     -1, NULL));
-  ASSERT_EQ (chmod (inner.c_str (), 0), 0);
+  auto limited = [] (int files, const std::string &arg) {
+    return run (
+        inspect_argv ({ "--get", "Name", arg },
+                      { "/bin/sh", "-c", "ulimit -n \"$0\" && exec \"$@\"",
+                        std::to_string (files) }));
+  };
+  int files = 3;
+  while (files < 100 && limited (files, good).status != 0)
+    files++;
+  ASSERT_LT (files, 100) << "the program does not run with a file limit";
 
-  // Root opens any folder, so as root the program runs as nobody, who must
-  // reach the test folder.
-  Strv prefix;
-  g_autofree gchar *setpriv = g_find_program_in_path ("setpriv");
-  if (geteuid () == 0 && setpriv != NULL)
-    prefix = { setpriv, "--reuid=65534", "--regid=65534", "--clear-groups" };
-  std::string why_not;
-  if (geteuid () == 0 && prefix.empty ())
-    why_not = "runs as root and needs setpriv to drop that";
-  chmod (dir, 0755);
-  Outcome probe = run (inspect_argv ({ "--get", "Name", good }, prefix));
-  if (why_not.empty () && probe.status != 0)
-    why_not = "the program cannot read the test folder: " + probe.err;
-
-  const std::pair<std::string, std::string> runs[] = { { top, top },
-                                                       { outer, inner } };
-  for (const auto &[arg, locked] : runs)
-    {
-      if (!why_not.empty ())
-        break;
-      SCOPED_TRACE (arg);
-      Outcome got = run (inspect_argv ({ "--get", "Name", arg }, prefix));
-      EXPECT_EQ (got.status, 1);
-      EXPECT_EQ (got.out, arg == top ? "" : good + ": G\n");
-      EXPECT_EQ (got.err.find ('\n'), got.err.size () - 1) << got.err;
-      EXPECT_EQ (got.err.rfind ("tolvane-inspect: ", 0), 0u) << got.err;
-      size_t at = got.err.find (locked);
-      EXPECT_NE (at, std::string::npos) << got.err;
-      EXPECT_EQ (got.err.find (locked, at + 1), std::string::npos) << got.err;
-    }
-  chmod (dir, 0700);
-  chmod (top.c_str (), 0755);
-  chmod (inner.c_str (), 0755);
-  if (!why_not.empty ())
-    GTEST_SKIP () << why_not;
+  Outcome got = limited (files, outer);
+  EXPECT_EQ (got.status, 1);
+  EXPECT_EQ (got.out, good + ": G\n");
+  EXPECT_EQ (got.err.find ('\n'), got.err.size () - 1) << got.err;
+  EXPECT_EQ (got.err.rfind ("tolvane-inspect: ", 0), 0u) << got.err;
+  size_t at = got.err.find (inner);
+  EXPECT_NE (at, std::string::npos) << got.err;
+  EXPECT_EQ (got.err.find (inner, at + 1), std::string::npos) << got.err;
+  EXPECT_EQ (got.err.find (outer), at) << got.err;
 }
 
 // The bash completion, sourced as bash-completion would, offers the
