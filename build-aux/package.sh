@@ -62,38 +62,41 @@ package_build () {
 # info and pedantic tags fail on Debian 12, the release debian/ is written
 # for (its Standards-Version, debhelper compat level and fields), and are
 # only shown on the others. What an older or newer lintian says about that
-# choice is suppressed there, each tag with its reason.
+# choice is suppressed there, each tag with its reason. lintian refuses to
+# suppress a tag it does not know, so each release names its own.
 package_lintian () {
-  local release fail=error,warning suppress=()
-  release=$(cut -d. -f1 /etc/debian_version)
-  # Testing and unstable name no number ("forky/sid"): the newest.
-  case $release in *[!0-9]*) release=99 ;; esac
-  if [ "$release" -eq 12 ]; then
-    fail=error,warning,info,pedantic
-  elif [ "$release" -lt 12 ]; then
-    # Debian 11's lintian knows Standards-Version 4.5.1 at most.
-    suppress+=(newer-standards-version)
-    # The examples override points in Debian 12's syntax ([examples/]),
-    # which Debian 11's lintian reads as text that does not match; the
-    # tag it then shows is the one debian/source/lintian-overrides explains.
-    suppress+=(mismatched-override package-does-not-install-examples)
-    # It looks for long lines in JavaScript and HTML only, so the override
-    # for the fuzz seed's long line has nothing to match.
-    suppress+=(unused-override)
-    # The gtk-doc reference lives where gtk-doc readers look for it, in
-    # /usr/share/gtk-doc, which later lintian accepts.
-    suppress+=(package-contains-documentation-outside-usr-share-doc)
-  else
-    # Standards-Version 4.6.2 is the newest that Debian 12's lintian knows.
-    suppress+=(out-of-date-standards-version)
-    # Unstable's lintian: compat 13 is the highest that Debian 12's
-    # debhelper (13.11) has as stable.
-    suppress+=(package-uses-old-debhelper-compat-version)
-    # Unstable's lintian: Debian 12's asks for both fields (a warning
-    # without Priority, a pedantic tag without Rules-Requires-Root), which
-    # newer dpkg takes as the default.
-    suppress+=(redundant-priority-optional-field redundant-rules-requires-root-no-field)
-  fi
+  local fail=error,warning suppress=()
+  case $(cat /etc/debian_version) in
+    11.*)
+      # Debian 11's lintian knows Standards-Version 4.5.1 at most.
+      suppress+=(newer-standards-version)
+      # The examples override points in Debian 12's syntax ([examples/]),
+      # which Debian 11's lintian reads as text that does not match; the
+      # tag it then shows is the one debian/source/lintian-overrides
+      # explains.
+      suppress+=(mismatched-override package-does-not-install-examples)
+      # It looks for long lines in JavaScript and HTML only, so the
+      # override for the fuzz seed's long line has nothing to match.
+      suppress+=(unused-override)
+      # The gtk-doc reference lives where gtk-doc readers look for it, in
+      # /usr/share/gtk-doc, which later lintian accepts.
+      suppress+=(package-contains-documentation-outside-usr-share-doc) ;;
+    12.*)
+      fail=error,warning,info,pedantic ;;
+    13.*)
+      # Standards-Version 4.6.2 is the newest that Debian 12's lintian
+      # knows.
+      suppress+=(out-of-date-standards-version) ;;
+    *)
+      # Unstable (testing names no number either): as on Debian 13, and
+      # debhelper compat 13 is the highest that Debian 12's debhelper
+      # (13.11) has as stable.
+      suppress+=(out-of-date-standards-version package-uses-old-debhelper-compat-version)
+      # Debian 12's lintian asks for both fields (a warning without
+      # Priority, a pedantic tag without Rules-Requires-Root), which newer
+      # dpkg takes as the default.
+      suppress+=(redundant-priority-optional-field redundant-rules-requires-root-no-field) ;;
+  esac
   local lintian_opts=(--pedantic -I -E --fail-on "$fail")
   [ ${#suppress[@]} -gt 0 ] && lintian_opts+=(--suppress-tags "$(IFS=,; echo "${suppress[*]}")")
   echo "== lintian ${lintian_opts[*]} $1"
