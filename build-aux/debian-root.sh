@@ -92,6 +92,8 @@ fi
 
 work=$(mktemp -d "$root/src-XXXXXX")
 trap 'rm -rf "$work"' EXIT
+# Tests that drop root to nobody must still reach their files.
+chmod 755 "$work"
 trap 'exit 130' INT TERM HUP
 build-aux/copy-tree.sh "$work"
 git -C "$work" init -q && git -C "$work" add -A
