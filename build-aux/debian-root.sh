@@ -80,14 +80,21 @@ PIN
 
 fresh () { [ -n "$(find "$root/.made" -mtime -7 2>/dev/null)" ]; }
 
+# Runs hold the root's lock shared. One run at a time may make the root
+# (the second lock), and it waits for the runs that use the old one.
 mkdir -p "$cache"
-exec {lock}>"$cache/$release.lock"
+exec {lock}>"$cache/$release.lock" {making}>"$cache/$release.making.lock"
 flock -s "$lock"
 if ! fresh; then
-  # flock gives up the shared lock before it waits for the exclusive one.
-  flock -x "$lock"
-  fresh || make_root
+  flock -u "$lock"
+  flock -x "$making"
+  if ! fresh; then
+    flock -x "$lock"
+    make_root
+  fi
   flock -s "$lock"
+  flock -u "$making"
+  exec {making}>&-
 fi
 
 work=$(mktemp -d "$root/src-XXXXXX")
