@@ -97,6 +97,11 @@ package_lintian () {
       # dpkg takes as the default.
       suppress+=(redundant-priority-optional-field redundant-rules-requires-root-no-field) ;;
   esac
+  # Under DEB_BUILD_OPTIONS=nodoc the -doc package is built empty, as
+  # Debian policy asks, and debhelper installs no manual page.
+  case " ${DEB_BUILD_OPTIONS:-} " in
+    *" nodoc "*) suppress+=(empty-binary-package no-manual-page) ;;
+  esac
   local lintian_opts=(--pedantic -I -E --fail-on "$fail")
   [ ${#suppress[@]} -gt 0 ] && lintian_opts+=(--suppress-tags "$(IFS=,; echo "${suppress[*]}")")
   echo "== lintian ${lintian_opts[*]} $1"
