@@ -41,18 +41,15 @@ Entry parse (string text) {
 	return entry;
 }
 
+/* valac wraps a method taken as a delegate in a function of its own, which
+ * calls the method through the header as a direct call does. */
+[CCode (has_target = false)]
 delegate bool BoolAccessor (Entry entry);
 
 struct BoolCase {
 	public string key;
-	public unowned BoolAccessor read;
+	public BoolAccessor read;
 }
-
-bool no_display (Entry e) { return e.get_no_display (); }
-bool hidden (Entry e) { return e.get_hidden (); }
-bool startup_notify (Entry e) { return e.get_startup_notify (); }
-bool terminal (Entry e) { return e.get_terminal (); }
-bool support_mime_parents (Entry e) { return e.get_support_mime_parents (); }
 
 void walk_example (string path) {
 	var entry = Entry.new_from_filename (path);
@@ -138,11 +135,11 @@ void walk_generic () {
  * one-byte bool would match neither. */
 void walk_booleans () {
 	BoolCase[] cases = {
-		{ "NoDisplay", no_display },
-		{ "Hidden", hidden },
-		{ "StartupNotify", startup_notify },
-		{ "Terminal", terminal },
-		{ "SupportMimeParents", support_mime_parents },
+		{ "NoDisplay", Entry.get_no_display },
+		{ "Hidden", Entry.get_hidden },
+		{ "StartupNotify", Entry.get_startup_notify },
+		{ "Terminal", Entry.get_terminal },
+		{ "SupportMimeParents", Entry.get_support_mime_parents },
 	};
 	foreach (var c in cases) {
 		var yes = parse ("[Desktop Entry]\n%s=true\n".printf (c.key));
