@@ -9,11 +9,7 @@
 //   compare.py benchmarksfiltered OUT.json /raw OUT.json /library
 #include "common.h"
 
-#include "app-groups.h"
-
 #include <malloc.h>
-
-#include <map>
 
 namespace
 {
@@ -24,10 +20,10 @@ const Corpus *corpus;
 bool
 skipped (State &state, size_t needed)
 {
-  if (corpus->files.size () < needed)
-    state.SkipWithError ("too few accepted files: point TOLVANE_CORPUS or "
-                         "meson's -Dcorpus at a folder of desktop entries");
-  return corpus->files.size () < needed;
+  const char *few = corpus->too_few (needed);
+  if (few != NULL)
+    state.SkipWithError (few);
+  return few != NULL;
 }
 
 void
@@ -77,18 +73,14 @@ hold (State &state, const Contender *c)
 
 // About range(0) KiB in range(1) groups: the usual keys, an application
 // group, then filler groups.
-const std::string &
+std::string
 sized_file (const State &state)
 {
-  static std::map<std::pair<int64_t, int64_t>, std::string> made;
-  std::string &text = made[{ state.range (0), state.range (1) }];
-  if (!text.empty ())
-    return text;
-  text = std::string ("[Desktop Entry]\nType=Application\nName=Big\n"
-                      "Name[de]=Gross\nExec=big %U\nTerminal=false\n"
-                      "Categories=A;B;C;\n[") +
-         tolvane_app_groups[0] +
-         "]\nOrganizationName=org\nApplicationName=big\nSandboxing=strict\n";
+  std::string text =
+      std::string ("[Desktop Entry]\nType=Application\nName=Big\n"
+                   "Name[de]=Gross\nExec=big %U\nTerminal=false\n"
+                   "Categories=A;B;C;\n[") +
+      APP + "]\nOrganizationName=org\nApplicationName=big\nSandboxing=strict\n";
   size_t bytes = state.range (0) * 1024, groups = state.range (1);
   size_t per_group = bytes > text.size () && groups > 2
                          ? (bytes - text.size ()) / (groups - 2)
@@ -106,18 +98,17 @@ sized_file (const State &state)
 void
 construct (State &state, const Contender *c)
 {
-  const std::string &text = sized_file (state);
-  File f{ "", text };
+  File f{ "", sized_file (state) };
   for (auto _ : state)
     c->release (c->load (f, true));
-  state.SetBytesProcessed (state.iterations () * text.size ());
+  state.SetBytesProcessed (state.iterations () * f.text.size ());
 }
 
 // Five queries of different families on one entry of that size.
 void
 five_queries (State &state)
 {
-  const std::string &text = sized_file (state);
+  std::string text = sized_file (state);
   GCorvelEntry *e = g_corvel_entry_new_from_bytes (text.data (), text.size ());
   for (auto _ : state)
     for (int i : { 0, 1, 2, 3, 4 })
@@ -154,15 +145,12 @@ scale (benchmark::internal::Benchmark *b)
     b->Args ({ 0, groups });
 }
 
-BENCHMARK (five_queries)->Name ("five-queries/library")->Apply (scale);
-BENCHMARK_CAPTURE (shared_entry, library, false)
-    ->Name ("shared-entry/library")
-    ->ThreadRange (1, g_get_num_processors ())
-    ->UseRealTime ();
-BENCHMARK_CAPTURE (shared_entry, ref, true)
-    ->Name ("shared-entry-ref/library")
-    ->ThreadRange (1, g_get_num_processors ())
-    ->UseRealTime ();
+// The rows on 1 to all threads.
+benchmark::internal::Benchmark *
+threaded (benchmark::internal::Benchmark *b)
+{
+  return b->ThreadRange (1, g_get_num_processors ())->UseRealTime ();
+}
 } // namespace
 
 int
@@ -173,26 +161,29 @@ main (int argc, char **argv)
     return 2;
   Corpus files;
   corpus = &files;
+  using benchmark::RegisterBenchmark;
+  RegisterBenchmark ("five-queries/library", five_queries)->Apply (scale);
+  for (bool ref : { false, true })
+    threaded (RegisterBenchmark (ref ? "shared-entry-ref/library"
+                                     : "shared-entry/library",
+                                 shared_entry, ref));
   for (const Contender &c : contenders)
     {
       std::string name = std::string ("/") + c.name;
       for (bool buffer : { false, true })
-        benchmark::RegisterBenchmark (
-            ((buffer ? "scan-buffer" : "scan-path") + name).c_str (),
-            scan_corpus, &c, buffer)
-            ->ThreadRange (1, g_get_num_processors ())
-            ->UseRealTime ()
+        threaded (RegisterBenchmark (
+                      ((buffer ? "scan-buffer" : "scan-path") + name).c_str (),
+                      scan_corpus, &c, buffer))
             ->Unit (benchmark::kMillisecond);
-      benchmark::RegisterBenchmark (("hold" + name).c_str (), hold, &c)
+      RegisterBenchmark (("hold" + name).c_str (), hold, &c)
           ->Unit (benchmark::kMillisecond);
       if (&c != &contenders[2])
-        benchmark::RegisterBenchmark (("construct" + name).c_str (), construct,
-                                      &c)
+        RegisterBenchmark (("construct" + name).c_str (), construct, &c)
             ->Apply (scale);
     }
   for (const Query &q : queries)
     for (bool library : { true, false })
-      benchmark::RegisterBenchmark (
+      RegisterBenchmark (
           (std::string ("query-") + q.name + (library ? "/library" : "/raw"))
               .c_str (),
           ask, &q, library);

@@ -1,16 +1,11 @@
 // SPDX-FileCopyrightText: The libtolvane-glib authors
 // SPDX-License-Identifier: LGPL-2.1-or-later
 
-// The performance gate's verdict on what callgrind counted. Two figures of
-// each piece of work are exact: the instructions executed outside GLib and
-// the C library (in the program and the library), and the calls made into
-// those, by function and count. Neither depends on where strings fall in
-// memory, so neither moves with paths, environment or core; what GLib and
-// the C library execute does.
-//
-// When the library makes exactly the GLib calls that raw GKeyFile makes
-// for the same work, its cost over raw GKeyFile is its extra instructions
-// outside them. The gate holds the calls to raw's and the extra to a budget.
+// The performance gate's verdict on what callgrind counted. Two figures are
+// exact whatever the paths, environment or core: the instructions outside
+// GLib and the C library, and the calls into those. So the library must
+// make raw GKeyFile's calls for the same work, and its extra instructions
+// outside them stay within a budget.
 #pragma once
 
 #include <glib.h>
@@ -35,14 +30,14 @@ using Counts = std::map<std::string, Section>;
 struct Rule
 {
   const char *work, *label;
-  // The old limit on the library's instructions over raw GKeyFile's, and
-  // raw GKeyFile's instructions per unit (file or query): the lowest over a
-  // dozen layouts on Debian 12, GLib 2.74.6, x86_64, with the shared
-  // corpus. Only the budget comes from them; GLib's count is not gated.
+  // The limit on the ratio to raw GKeyFile, and raw's instructions per unit
+  // (the lowest over a dozen layouts, GLib 2.74.6 on x86_64, the shared
+  // corpus), which set the budget.
   double limit, raw;
-  // Each unit makes an entry: a record, a reference on the key file and
-  // their release are calls that raw GKeyFile has no use for.
+  // Each unit makes an entry, whose calls raw GKeyFile has no use for.
   bool makes_entry;
+
+  double budget () const { return std::floor ((limit - 1) * raw + 1e-6); }
 };
 
 inline const Rule rules[] = {
@@ -57,6 +52,7 @@ inline const Rule rules[] = {
     false },
 };
 
+// The record, and the reference on the key file, with their release.
 inline const std::map<std::string, double> entry_calls = {
   { "g_malloc", 1 },
   { "g_free", 1 },
@@ -77,11 +73,6 @@ struct Row
   double extra;       // the library's own less raw's, per unit
   std::string excess; // the calls that differ from raw's, per unit
   Verdict verdict;
-
-  double budget () const
-  {
-    return std::floor ((rule->limit - 1) * rule->raw + 1e-6);
-  }
 };
 
 inline std::vector<Row>
@@ -93,10 +84,9 @@ judge (const Counts &counts)
       Row row{ &rule, NAN, "", Verdict::not_run };
       auto lib = counts.find (std::string (rule.work) + "/library");
       auto raw = counts.find (std::string (rule.work) + "/raw");
-      if (lib != counts.end () && raw != counts.end () &&
-          lib->second.units > 0 && lib->second.units == raw->second.units)
+      double units = lib != counts.end () ? lib->second.units : 0;
+      if (units > 0 && raw != counts.end () && raw->second.units == units)
         {
-          double units = lib->second.units;
           row.extra = (lib->second.own - raw->second.own) / units;
           std::map<std::string, double> diff = lib->second.calls;
           for (const auto &[callee, n] : raw->second.calls)
@@ -111,9 +101,8 @@ judge (const Counts &counts)
                     callee.c_str ());
                 row.excess += item;
               }
-          row.verdict = row.extra <= row.budget () && row.excess.empty ()
-                            ? Verdict::met
-                            : Verdict::missed;
+          bool met = row.extra <= rule.budget () && row.excess.empty ();
+          row.verdict = met ? Verdict::met : Verdict::missed;
         }
       rows.push_back (row);
     }
@@ -134,9 +123,9 @@ report (const std::vector<Row> &rows)
                           : !row.excess.empty ()  ? row.excess
                           : row.rule->makes_entry ? "raw's + entry's"
                                                   : "raw's";
-      // The ratio that the budget stands for.
+      // The ratio column is the ratio that the budget stands for.
       printf ("%-40s %9.3f %7.0f %6.3f %6.2f  %-16s %s\n", row.rule->label,
-              row.extra, row.budget (), 1 + row.extra / row.rule->raw,
+              row.extra, row.rule->budget (), 1 + row.extra / row.rule->raw,
               row.rule->limit, calls.c_str (),
               !run                          ? "NOT MEASURED"
               : row.verdict == Verdict::met ? "met"

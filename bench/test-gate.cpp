@@ -10,7 +10,6 @@
 #include <glib.h>
 #include <glib/gstdio.h>
 
-#include <cmath>
 #include <functional>
 
 namespace
@@ -45,21 +44,17 @@ within_limits ()
   return counts;
 }
 
-// The library's count that puts @work's extra instructions at @extra.
-void
-set_extra (Counts &c, const std::string &work, double extra)
+// Puts @work's extra instructions at its budget and @over more.
+std::function<void (Counts &)>
+extra (const std::string &work, double over)
 {
-  Section &raw = c[work + "/raw"];
-  c[work + "/library"].own = raw.own + extra * raw.units;
-}
-
-double
-budget_of (const std::string &work)
-{
-  for (const Rule &rule : rules)
-    if (work == rule.work)
-      return Row{ &rule, 0, "", Verdict::met }.budget ();
-  return NAN;
+  return [work, over] (Counts &c) {
+    const Section &raw = c[work + "/raw"];
+    for (const Rule &rule : rules)
+      if (work == rule.work)
+        c[work + "/library"].own =
+            raw.own + (rule.budget () + over) * raw.units;
+  };
 }
 
 struct Case
@@ -72,19 +67,10 @@ struct Case
 
 const Case cases[] = {
   { "AllWithin", [] (Counts &) {}, NULL, Verdict::met },
-  { "ExtraAtBudget",
-    [] (Counts &c) { set_extra (c, "query-bool", budget_of ("query-bool")); },
-    NULL, Verdict::met },
-  { "ExtraPastBudget",
-    [] (Counts &c) {
-      set_extra (c, "query-bool", budget_of ("query-bool") + 1);
-    },
-    "query-bool", Verdict::missed },
-  { "ScanExtraPastBudget",
-    [] (Counts &c) {
-      set_extra (c, "scan-path", budget_of ("scan-path") + 0.5);
-    },
-    "scan-path", Verdict::missed },
+  { "ExtraAtBudget", extra ("query-bool", 0), NULL, Verdict::met },
+  { "ExtraPastBudget", extra ("query-bool", 1), "query-bool", Verdict::missed },
+  { "ScanExtraPastBudget", extra ("scan-path", 0.5), "scan-path",
+    Verdict::missed },
   { "ExtraCall",
     [] (Counts &c) {
       c["query-text/library"].calls["g_key_file_has_group"] = per_count;
@@ -124,12 +110,6 @@ const Case cases[] = {
     "scan-buffer", Verdict::not_run },
 };
 
-void
-PrintTo (const Case &c, std::ostream *os)
-{
-  *os << c.name;
-}
-
 class Verdicts : public testing::TestWithParam<Case>
 {
 };
@@ -158,7 +138,7 @@ INSTANTIATE_TEST_SUITE_P (Gate, Verdicts, testing::ValuesIn (cases),
                             return std::string (info.param.name);
                           });
 
-// The gate's exit status and output on a corpus of ten copies of one file.
+// The gate's exit status and table on @dir/corpus.
 int
 run_gate (const char *gate, const char *dir, std::string &out)
 {
@@ -170,14 +150,10 @@ run_gate (const char *gate, const char *dir, std::string &out)
   g_autofree gchar *stdout_text = NULL;
   int status = -1;
   g_autoptr (GError) error = NULL;
-  if (!g_spawn_sync (NULL, (char **) argv, env, G_SPAWN_DEFAULT, NULL, NULL,
-                     &stdout_text, NULL, &status, &error))
-    {
-      out = error->message;
-      return -1;
-    }
-  out = stdout_text;
-  return WIFEXITED (status) ? WEXITSTATUS (status) : -1;
+  g_spawn_sync (NULL, (char **) argv, env, G_SPAWN_DEFAULT, NULL, NULL,
+                &stdout_text, NULL, &status, &error);
+  out = error ? error->message : stdout_text;
+  return !error && WIFEXITED (status) ? WEXITSTATUS (status) : -1;
 }
 
 // The line of @table that starts with @label.
@@ -202,6 +178,7 @@ TEST (Gate, PlantedSlowdownFails)
                      "TOLVANE_GATE_PLANTED, which an optimised build without "
                      "sanitizers sets";
 
+  // Ten copies of one file.
   g_autofree gchar *dir = g_dir_make_tmp ("tolvane-gate-XXXXXX", NULL);
   g_autofree gchar *corpus = g_build_filename (dir, "corpus", NULL);
   g_mkdir (corpus, 0755);
@@ -219,15 +196,17 @@ TEST (Gate, PlantedSlowdownFails)
   EXPECT_EQ (run_gate (gate, dir, real), 0) << real;
   EXPECT_EQ (run_gate (planted, dir, slow), 1) << slow;
   for (const char *label : { "text query", "application query, group cached",
-                             "launcher scan from paths" })
+                             "launcher scan from paths", "boolean query" })
     {
+      // The boolean query reads no text through the planted call.
+      bool reads_text = strcmp (label, "boolean query") != 0;
       std::string row = row_of (slow, label);
-      EXPECT_NE (row.find ("g_key_file_has_group"), std::string::npos) << slow;
-      EXPECT_NE (row.find ("FAILED"), std::string::npos) << slow;
+      EXPECT_EQ (row.find ("g_key_file_has_group") != std::string::npos,
+                 reads_text)
+          << slow;
+      EXPECT_NE (row.find (reads_text ? "FAILED" : "met"), std::string::npos)
+          << slow;
     }
-  // The other families do not read text through that query.
-  EXPECT_NE (row_of (slow, "boolean query").find ("met"), std::string::npos)
-      << slow;
 
   g_autofree gchar *rm = g_strdup_printf ("rm -rf '%s'", dir);
   EXPECT_EQ (system (rm), 0);
