@@ -1,11 +1,10 @@
 // SPDX-FileCopyrightText: The libtolvane-glib authors
 // SPDX-License-Identifier: LGPL-2.1-or-later
 
-// The library against raw GKeyFile and GDesktopAppInfo, by time: launcher
-// scans of the corpus on 1 to all threads, one query of each family, the
-// heap that holding every file costs, files by size and group count, and
-// one entry shared by every thread. Rows are named WORK/CONTENDER[/ARGS],
-// so that Google Benchmark's compare.py sets two contenders side by side:
+// The library against raw GKeyFile and GDesktopAppInfo, by time: scans on
+// 1 to all threads, each query family, the heap per file held, files by
+// size and group count, one entry shared by every thread. Rows are named
+// WORK/CONTENDER[/ARGS] for compare.py, which sets two side by side:
 //   compare.py benchmarksfiltered OUT.json /raw OUT.json /library
 #include "common.h"
 
@@ -47,6 +46,13 @@ ask (State &state, const Query *q, bool library)
     (q->with_app ? app : plain).ask (*q, library);
 }
 
+double
+heap ()
+{
+  struct mallinfo2 m = mallinfo2 ();
+  return (double) (m.uordblks + m.hblkhd);
+}
+
 // The heap that holding an entry for every file at once costs, per file.
 void
 hold (State &state, const Contender *c)
@@ -57,12 +63,10 @@ hold (State &state, const Contender *c)
   double bytes = 0;
   for (auto _ : state)
     {
-      struct mallinfo2 before = mallinfo2 ();
+      bytes = -heap ();
       for (size_t i = 0; i < held.size (); i++)
         held[i] = c->load (corpus->files[i], false);
-      struct mallinfo2 after = mallinfo2 ();
-      bytes = (double) (after.uordblks + after.hblkhd) -
-              (double) (before.uordblks + before.hblkhd);
+      bytes += heap ();
       state.PauseTiming ();
       for (void *entry : held)
         c->release (entry);

@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -60,19 +61,13 @@ inline const std::map<std::string, double> entry_calls = {
   { "g_key_file_unref", 1 },
 };
 
-enum class Verdict
-{
-  met,
-  missed,
-  not_run // the library's or raw GKeyFile's work was not counted
-};
-
+// One row of the table.
 struct Row
 {
   const Rule *rule;
-  double extra;       // the library's own less raw's, per unit
-  std::string excess; // the calls that differ from raw's, per unit
-  Verdict verdict;
+  double extra;      // the library's own less raw's, per unit
+  std::string calls; // those that differ from raw's (and the entry's)
+  const char *verdict;
 };
 
 inline std::vector<Row>
@@ -81,30 +76,32 @@ judge (const Counts &counts)
   std::vector<Row> rows;
   for (const Rule &rule : rules)
     {
-      Row row{ &rule, NAN, "", Verdict::not_run };
+      // Not measured unless both sides were counted.
+      Row &row = rows.emplace_back (Row{ &rule, NAN, "-", "NOT MEASURED" });
       auto lib = counts.find (std::string (rule.work) + "/library");
       auto raw = counts.find (std::string (rule.work) + "/raw");
       double units = lib != counts.end () ? lib->second.units : 0;
-      if (units > 0 && raw != counts.end () && raw->second.units == units)
-        {
-          row.extra = (lib->second.own - raw->second.own) / units;
-          std::map<std::string, double> diff = lib->second.calls;
-          for (const auto &[callee, n] : raw->second.calls)
-            diff[callee] -= n;
-          for (const auto &[callee, n] : entry_calls)
-            diff[callee] -= rule.makes_entry ? n * units : 0;
-          for (const auto &[callee, n] : diff)
-            if (n != 0)
-              {
-                g_autofree gchar *item = g_strdup_printf (
-                    "%s%+g %s", row.excess.empty () ? "" : ", ", n / units,
-                    callee.c_str ());
-                row.excess += item;
-              }
-          bool met = row.extra <= rule.budget () && row.excess.empty ();
-          row.verdict = met ? Verdict::met : Verdict::missed;
-        }
-      rows.push_back (row);
+      if (units <= 0 || raw == counts.end () || raw->second.units != units)
+        continue;
+      row.extra = (lib->second.own - raw->second.own) / units;
+      row.calls.clear ();
+      std::map<std::string, double> diff = lib->second.calls;
+      for (const auto &[callee, n] : raw->second.calls)
+        diff[callee] -= n;
+      for (const auto &[callee, n] : entry_calls)
+        diff[callee] -= rule.makes_entry ? n * units : 0;
+      for (const auto &[callee, n] : diff)
+        if (n != 0)
+          {
+            g_autofree gchar *item =
+                g_strdup_printf ("%s%+g %s", row.calls.empty () ? "" : ", ",
+                                 n / units, callee.c_str ());
+            row.calls += item;
+          }
+      bool met = row.extra <= rule.budget () && row.calls.empty ();
+      row.verdict = met ? "met" : "FAILED";
+      if (row.calls.empty ())
+        row.calls = rule.makes_entry ? "raw's + entry's" : "raw's";
     }
   return rows;
 }
@@ -118,20 +115,12 @@ report (const std::vector<Row> &rows)
   int missed = 0, not_run = 0;
   for (const Row &row : rows)
     {
-      bool run = row.verdict != Verdict::not_run;
-      std::string calls = !run                    ? "-"
-                          : !row.excess.empty ()  ? row.excess
-                          : row.rule->makes_entry ? "raw's + entry's"
-                                                  : "raw's";
       // The ratio column is the ratio that the budget stands for.
       printf ("%-40s %9.3f %7.0f %6.3f %6.2f  %-16s %s\n", row.rule->label,
               row.extra, row.rule->budget (), 1 + row.extra / row.rule->raw,
-              row.rule->limit, calls.c_str (),
-              !run                          ? "NOT MEASURED"
-              : row.verdict == Verdict::met ? "met"
-                                            : "FAILED");
-      missed += row.verdict == Verdict::missed;
-      not_run += !run;
+              row.rule->limit, row.calls.c_str (), row.verdict);
+      missed += strcmp (row.verdict, "FAILED") == 0;
+      not_run += std::isnan (row.extra);
     }
   if (missed > 0)
     printf ("gate: FAILED, %d of %zu rows past their budget or calls\n", missed,

@@ -62,52 +62,51 @@ struct Case
   const char *name;
   std::function<void (Counts &)> change;
   const char *work; // the row that changes verdict, or NULL for none
-  Verdict verdict;
+  const char *verdict;
 };
 
 const Case cases[] = {
-  { "AllWithin", [] (Counts &) {}, NULL, Verdict::met },
-  { "ExtraAtBudget", extra ("query-bool", 0), NULL, Verdict::met },
-  { "ExtraPastBudget", extra ("query-bool", 1), "query-bool", Verdict::missed },
-  { "ScanExtraPastBudget", extra ("scan-path", 0.5), "scan-path",
-    Verdict::missed },
+  { "AllWithin", [] (Counts &) {}, NULL, "met" },
+  { "ExtraAtBudget", extra ("query-bool", 0), NULL, "met" },
+  { "ExtraPastBudget", extra ("query-bool", 1), "query-bool", "FAILED" },
+  { "ScanExtraPastBudget", extra ("scan-path", 0.5), "scan-path", "FAILED" },
   { "ExtraCall",
     [] (Counts &c) {
       c["query-text/library"].calls["g_key_file_has_group"] = per_count;
     },
-    "query-text", Verdict::missed },
+    "query-text", "FAILED" },
   { "MissingCall",
     [] (Counts &c) {
       c["query-translated/library"].calls["g_call_for_query-translated"] -= 1;
     },
-    "query-translated", Verdict::missed },
+    "query-translated", "FAILED" },
   // The calls are compared with raw GKeyFile's, not GDesktopAppInfo's.
   { "GioCallsIgnored",
     [] (Counts &c) { c["scan-buffer/gio"].calls["g_hash_table_new"] = 7; },
-    NULL, Verdict::met },
+    NULL, "met" },
   { "RawCallsCompared",
     [] (Counts &c) { c["scan-buffer/raw"].calls["g_hash_table_new"] = 7; },
-    "scan-buffer", Verdict::missed },
+    "scan-buffer", "FAILED" },
   // Each work against its own raw count: another work's calls differ.
   { "OwnWorkCompared",
     [] (Counts &c) { c["query-list/raw"] = c["query-text/raw"]; }, "query-list",
-    Verdict::missed },
+    "FAILED" },
   { "ScanWithoutEntry",
     [] (Counts &c) { c["scan-path/library"].calls = c["scan-path/raw"].calls; },
-    "scan-path", Verdict::missed },
+    "scan-path", "FAILED" },
   { "EntryOnlyOnScans",
     [] (Counts &c) {
       for (const auto &[callee, n] : entry_calls)
         c["query-app-cached/library"].calls[callee] += n * per_count;
     },
-    "query-app-cached", Verdict::missed },
+    "query-app-cached", "FAILED" },
   { "LibraryNotCounted",
     [] (Counts &c) { c.erase ("query-app-absent/library"); },
-    "query-app-absent", Verdict::not_run },
+    "query-app-absent", "NOT MEASURED" },
   { "RawNotCounted", [] (Counts &c) { c.erase ("scan-path/raw"); }, "scan-path",
-    Verdict::not_run },
+    "NOT MEASURED" },
   { "NothingCounted", [] (Counts &c) { c["scan-buffer/library"].units = 0; },
-    "scan-buffer", Verdict::not_run },
+    "scan-buffer", "NOT MEASURED" },
 };
 
 class Verdicts : public testing::TestWithParam<Case>
@@ -124,8 +123,7 @@ TEST_P (Verdicts, OnlyTheChangedRowMoves)
   for (const Row &row : rows)
     {
       bool changed = c.work != NULL && std::string (c.work) == row.rule->work;
-      EXPECT_EQ (row.verdict, changed ? c.verdict : Verdict::met)
-          << row.rule->work;
+      EXPECT_STREQ (row.verdict, changed ? c.verdict : "met") << row.rule->work;
     }
   testing::internal::CaptureStdout ();
   bool passed = report (rows);
