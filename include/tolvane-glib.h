@@ -366,8 +366,9 @@ bool          g_corvel_entry_bool_value                 (GCorvelEntry *entry,
  * @group: a group name
  * @key: a key name
  *
- * Reads @key of @group in the language that was current when the entry was
- * loaded, or untranslated if it has no such translation.
+ * Reads @key of @group in the first current language, at the time of the
+ * call, that has a translation among those kept at load, or untranslated
+ * if none has.
  *
  * Returns: (transfer full) (nullable): the value, or %NULL if the group or
  *   key is missing
