@@ -1,15 +1,12 @@
 // SPDX-FileCopyrightText: The libtolvane-glib authors
 // SPDX-License-Identifier: LGPL-2.1-or-later
 
-// The performance gate (gate.h): a launcher scan of the corpus and 1,000
-// queries of each family, by the library and by raw GKeyFile, counted under
-// callgrind, which this program runs itself under.
-//
+// The performance gate (gate.h): the corpus scanned and 1,000 queries of
+// each family, by the library and raw GKeyFile, counted under callgrind,
+// which this program runs itself under. Usage:
 //   bench-gate --dumps=DIR [--callgrind=WHO]
-//
-// Each piece of work is one dump, DIR/section.N, which callgrind_annotate
-// reads. --callgrind=WHO (library, raw or gio) counts only WHO's work and
-// prints its figures, with no verdict.
+// Each piece of work is one dump, DIR/section.N, for callgrind_annotate.
+// WHO (library, raw or gio) counts only WHO's work, with no verdict.
 #include "common.h"
 #include "gate.h"
 

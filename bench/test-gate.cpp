@@ -136,19 +136,16 @@ INSTANTIATE_TEST_SUITE_P (Gate, Verdicts, testing::ValuesIn (cases),
                             return std::string (info.param.name);
                           });
 
-// The gate's exit status and table on @dir/corpus.
+// The gate's exit status and table on the corpus of TOLVANE_CORPUS.
 int
 run_gate (const char *gate, const char *dir, std::string &out)
 {
-  g_autofree gchar *corpus = g_build_filename (dir, "corpus", NULL);
   g_autofree gchar *dumps = g_strdup_printf ("--dumps=%s/dumps", dir);
-  g_auto (GStrv) env =
-      g_environ_setenv (g_get_environ (), "TOLVANE_CORPUS", corpus, TRUE);
   const char *argv[] = { gate, dumps, NULL };
   g_autofree gchar *stdout_text = NULL;
   int status = -1;
   g_autoptr (GError) error = NULL;
-  g_spawn_sync (NULL, (char **) argv, env, G_SPAWN_DEFAULT, NULL, NULL,
+  g_spawn_sync (NULL, (char **) argv, NULL, G_SPAWN_DEFAULT, NULL, NULL,
                 &stdout_text, NULL, &status, &error);
   out = error ? error->message : stdout_text;
   return !error && WIFEXITED (status) ? WEXITSTATUS (status) : -1;
@@ -180,6 +177,7 @@ TEST (Gate, PlantedSlowdownFails)
   g_autofree gchar *dir = g_dir_make_tmp ("tolvane-gate-XXXXXX", NULL);
   g_autofree gchar *corpus = g_build_filename (dir, "corpus", NULL);
   g_mkdir (corpus, 0755);
+  g_setenv ("TOLVANE_CORPUS", corpus, TRUE);
   for (int i = 0; i < 10; i++)
     {
       g_autofree gchar *name = g_strdup_printf ("%s/app%d.desktop", corpus, i);
