@@ -10,4 +10,4 @@ cd "$(dirname "$0")/.."
 git ls-files -z --cached --others --exclude-standard |
   while IFS= read -r -d '' f; do
     if [ -e "$f" ]; then printf '%s\0' "$f"; fi
-  done | xargs -0 cp --parents -t "$dest"
+  done | xargs -0 cp --parents -t "$dest" --

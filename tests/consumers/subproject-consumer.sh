@@ -16,8 +16,7 @@ sub="$work/parent/subprojects/tolvane-glib"
 mkdir -p "$sub"
 # The files of the checkout, new ones included; no build folders.
 if git -C "$source_root" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
-  (cd "$source_root" && git ls-files -z --cached --others --exclude-standard |
-    xargs -0 cp --parents -t "$sub")
+  "$source_root/build-aux/copy-tree.sh" "$sub"
 else
   tar -C "$source_root" --exclude='./build*' --exclude='./obj-*' -cf - . |
     tar -C "$sub" -xf -
