@@ -256,7 +256,12 @@ case "${1:-}" in
     need_build_deps "$native"
     rm -f dist/*_all.* dist/*.dsc dist/*.tar.*
     package_build "$native"
-    check_library_package "$native" readelf X86-64
+    case $native in
+      amd64) machine=X86-64 ;;
+      arm64) machine=AArch64 ;;
+      *) machine=. ;;
+    esac
+    check_library_package "$native" readelf "$machine"
     package_autopkgtest
     list_packages "$native" all ;;
   aarch64)
