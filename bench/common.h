@@ -11,7 +11,7 @@
 
 #include "app-groups.h"
 
-#include "../tests/corpus.h"
+#include "corpus.h"
 
 #include <benchmark/benchmark.h>
 #include <gio/gdesktopappinfo.h>
@@ -175,7 +175,7 @@ scan (const Contender &c, const std::vector<File> &files, bool buffer)
 constexpr size_t scan_files = 10;
 
 // Chooses the language and a PATH under which GIO accepts every entry,
-// then reads the files of tests/corpus.h that every contender accepts.
+// then reads the files of corpus.h that every contender accepts.
 struct Corpus
 {
   std::vector<File> files;

@@ -60,23 +60,25 @@ g_corvel_entry_app_bool_value (GCorvelEntry *entry, const gchar *key)
                                     key);
 }
 
-#define APP_TEXT_ACCESSOR(name, key)                                           \
+/* Each accessor of accessors.def whose family is APP. */
+#define ACCESSOR_APP_TEXT(name, key)                                           \
   gchar *name (GCorvelEntry *entry)                                            \
   {                                                                            \
     return g_corvel_entry_app_str_value (entry, key);                          \
   }
-
-APP_TEXT_ACCESSOR (g_corvel_entry_get_app_name, "ApplicationName")
-APP_TEXT_ACCESSOR (g_corvel_entry_get_app_orgname, "OrganizationName")
-APP_TEXT_ACCESSOR (g_corvel_entry_get_sandboxing, "Sandboxing")
-APP_TEXT_ACCESSOR (g_corvel_entry_get_exec_dbus, "ExecDBus")
-APP_TEXT_ACCESSOR (g_corvel_entry_get_data_directory, "DataDirectory")
-
-gchar **
-g_corvel_entry_get_app_permissions (GCorvelEntry *entry, gsize *length)
-{
-  return g_corvel_entry_app_strv_value (entry, "Permissions", length);
-}
+#define ACCESSOR_APP_LIST(name, key)                                           \
+  gchar **name (GCorvelEntry *entry, gsize *length)                            \
+  {                                                                            \
+    return g_corvel_entry_app_strv_value (entry, key, length);                 \
+  }
+#define ACCESSOR_DESKTOP_TEXT(name, key)
+#define ACCESSOR_DESKTOP_LIST(name, key)
+#define ACCESSOR_DESKTOP_BOOL(name, key)
+#define ACCESSOR_DESKTOP_BOOL_TRUE_WHEN_MISSING(name, key)
+#define TOLVANE_ACCESSOR(kind, family, name, key)                              \
+  ACCESSOR_##family##_##kind (name, key)
+#include "accessors.def"
+#undef TOLVANE_ACCESSOR
 
 gchar *
 g_corvel_entry_get_application_id (GCorvelEntry *entry)
