@@ -995,8 +995,8 @@ TEST_F (Inspector, ManualPage)
   EXPECT_EQ (shown.err, "");
 
   for (const char *text :
-       { "--get", "--list", "--json", "--version", "--help", "EXIT STATUS",
-         "XDG_DATA_DIRS", "locale", "groups", "file", "id" })
+       { "--get", "--list", "--keep-going", "--json", "--version", "--help",
+         "EXIT STATUS", "XDG_DATA_DIRS", "locale", "groups", "file", "id" })
     EXPECT_NE (shown.out.find (text), std::string::npos) << text;
 }
 // The JSON is written as it goes, in the layout of json-glib's pretty

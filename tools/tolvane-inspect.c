@@ -62,16 +62,6 @@ usage_error (const char *message)
   return EXIT_TROUBLE;
 }
 
-static bool
-read_stdin (GString *text)
-{
-  char chunk[65536];
-  size_t n;
-  while ((n = fread (chunk, 1, sizeof chunk, stdin)) > 0)
-    g_string_append_len (text, chunk, n);
-  return !ferror (stdin);
-}
-
 /* Loads @file, "-" for standard input, as the library's constructors do,
  * but keeps GKeyFile's error to report it; a file without a "Desktop
  * Entry" group fails too. Opening a FIFO or a device would wait for a
@@ -86,7 +76,11 @@ load (const char *file)
   if (strcmp (file, "-") == 0)
     {
       g_autoptr (GString) text = g_string_new (NULL);
-      if (!read_stdin (text))
+      char chunk[65536];
+      size_t n;
+      while ((n = fread (chunk, 1, sizeof chunk, stdin)) > 0)
+        g_string_append_len (text, chunk, n);
+      if (ferror (stdin))
         {
           fail (file, g_strerror (errno));
           return NULL;
