@@ -40,7 +40,7 @@ struct Spawn
 };
 
 // How long a child may run.
-const guint kChildSeconds = 10;
+const guint kChildSeconds = 5;
 
 // Runs @argv[0] with the rest of @argv.
 Outcome
