@@ -3,7 +3,8 @@
 
 // The inspector as its users run it: a table of argument lines with what
 // each prints and its exit status, over the bundled example and a folder
-// of small files; then its JSON, a binary file and its manual page.
+// of small files (FIFOs and links to folders among them); then its JSON,
+// a binary file, the walk and its manual page.
 #include "corpus.h"
 #include "support.h"
 
@@ -199,7 +200,7 @@ expect_holds (const char *what, const std::string &text, const Strv &parts,
 }
 
 // The folder of small files the tests read; "@T@" in a case stands for
-// it, "@EX@" for the bundled example, "@BIN@" for the program's folder.
+// it, "@EX@" for the bundled example.
 class Inspector : public ::testing::Test
 {
 public:
@@ -281,12 +282,8 @@ public:
 
   static std::string expand (const std::string &s)
   {
-    std::error_code ec;
-    std::string bin =
-        std::filesystem::canonical (g_getenv ("TOLVANE_INSPECT"), ec)
-            .parent_path ();
-    return replace_all (replace_all (replace_all (s, "@T@", dir), "@BIN@", bin),
-                        "@EX@", g_getenv ("TOLVANE_EXAMPLE"));
+    return replace_all (replace_all (s, "@T@", dir), "@EX@",
+                        g_getenv ("TOLVANE_EXAMPLE"));
   }
 
   static Strv expand (const Strv &v)
