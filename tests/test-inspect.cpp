@@ -3,16 +3,21 @@
 
 // The inspector as its users run it: a table of argument lines with what
 // each prints and its exit status, over the bundled example and a folder
-// of small files; then its JSON, a binary file and its manual page.
+// of small files (FIFOs and links to folders among them); then its JSON,
+// a binary file, the walk and its manual page.
+#include "corpus.h"
 #include "support.h"
 
 #include <gio/gio.h>
 #include <json-glib/json-glib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 
 #include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -34,6 +39,9 @@ struct Spawn
   const char *out_path = nullptr; // standard output goes to this file
   std::string cwd = "";
 };
+
+// How long a child may run.
+const guint kChildSeconds = 5;
 
 // Runs @argv[0] with the rest of @argv.
 Outcome
@@ -77,10 +85,52 @@ run (std::vector<std::string> argv, const Spawn &how = {})
     }
   g_autoptr (GBytes) input =
       how.terminal ? NULL : g_bytes_new (how.in.data (), how.in.size ());
-  g_autoptr (GBytes) out = NULL, err = NULL;
-  EXPECT_TRUE (g_subprocess_communicate (
-      child, input, NULL, how.out_path == NULL ? &out : NULL, &err, &error))
-      << (error ? error->message : "");
+  // A child that hangs is killed, so that the test fails instead of
+  // waiting for meson's timeout.
+  struct Wait
+  {
+    GBytes *out = nullptr, *err = nullptr;
+    GError *error = nullptr;
+    bool done = false, late = false;
+  } wait;
+  g_autoptr (GMainContext) context = g_main_context_new ();
+  g_main_context_push_thread_default (context);
+  g_subprocess_communicate_async (
+      child, input, NULL,
+      [] (GObject *source, GAsyncResult *result, gpointer data) {
+        Wait *w = static_cast<Wait *> (data);
+        g_subprocess_communicate_finish (G_SUBPROCESS (source), result, &w->out,
+                                         &w->err, &w->error);
+        w->done = true;
+      },
+      &wait);
+  GSource *timer = g_timeout_source_new_seconds (kChildSeconds);
+  g_source_set_callback (
+      timer,
+      [] (gpointer data) {
+        static_cast<Wait *> (data)->late = true;
+        return G_SOURCE_REMOVE;
+      },
+      &wait, NULL);
+  g_source_attach (timer, context);
+  bool killed = false;
+  while (!wait.done)
+    {
+      g_main_context_iteration (context, TRUE);
+      if (wait.late && !killed)
+        {
+          ADD_FAILURE () << argv.back () << ": still running after "
+                         << kChildSeconds << " s; killed";
+          g_subprocess_force_exit (child);
+          killed = true;
+        }
+    }
+  g_source_destroy (timer);
+  g_source_unref (timer);
+  g_main_context_pop_thread_default (context);
+  g_autoptr (GBytes) out = wait.out, err = wait.err;
+  EXPECT_EQ (wait.error, nullptr) << wait.error->message;
+  g_clear_error (&wait.error);
   if (terminal >= 0)
     close (terminal);
   auto text = [] (GBytes *b) {
@@ -150,7 +200,7 @@ expect_holds (const char *what, const std::string &text, const Strv &parts,
 }
 
 // The folder of small files the tests read; "@T@" in a case stands for
-// it, "@EX@" for the bundled example, "@BIN@" for the program's folder.
+// it, "@EX@" for the bundled example.
 class Inspector : public ::testing::Test
 {
 public:
@@ -177,6 +227,17 @@ public:
       { "folder/b.desktop", "[Desktop Entry]\nName=B\n" },
       { "folder/sub/a.desktop", "[Desktop Entry]\nName=A\n" },
       { "folder/notes.txt", "[Desktop Entry]\nName=not a desktop file\n" },
+      { "folder/a.desktop~", "[Desktop Entry]\nName=a backup\n" },
+      { "folder/b.desktop.bak", "[Desktop Entry]\nName=a backup\n" },
+      // Beside a FIFO of the same kind of name.
+      { "fifo/good.desktop", "[Desktop Entry]\nName=G\n" },
+      { "fifo-apps/applications/good.desktop", "[Desktop Entry]\nName=G\n" },
+      // Links to folders beside them, among them a loop of one link and a
+      // loop of two.
+      { "links/applications/x.desktop", "[Desktop Entry]\nName=X\n" },
+      { "links/applications/sub/y.desktop", "[Desktop Entry]\nName=Y\n" },
+      { "links/applications/p/q.desktop", "[Desktop Entry]\nName=Q\n" },
+      { "links/applications/r/.keep", "" },
       // Three entries in two folders; "kde/two.desktop" and
       // "kde-two.desktop" share the ID kde-two.desktop.
       { "high/applications/kde/two.desktop",
@@ -196,6 +257,20 @@ public:
         ASSERT_TRUE (g_file_set_contents (path.c_str (), text.data (),
                                           text.size (), NULL));
       }
+    const std::pair<const char *, const char *> links[] = {
+      { "links/applications/sub-link", "sub" },
+      { "links/applications/sub/up", ".." },
+      { "links/applications/p/to-r", "../r" },
+      { "links/applications/r/to-p", "../p" },
+    };
+    for (const auto &[name, target] : links)
+      ASSERT_EQ (symlink (target, (std::string (dir) + "/" + name).c_str ()), 0)
+          << name;
+    // Nothing ever writes to these: opening one would wait for ever.
+    for (const char *name :
+         { "fifo/x.desktop", "fifo-apps/applications/x.desktop" })
+      ASSERT_EQ (mkfifo ((std::string (dir) + "/" + name).c_str (), 0644), 0)
+          << name;
   }
 
   static void TearDownTestSuite ()
@@ -207,12 +282,8 @@ public:
 
   static std::string expand (const std::string &s)
   {
-    std::error_code ec;
-    std::string bin =
-        std::filesystem::canonical (g_getenv ("TOLVANE_INSPECT"), ec)
-            .parent_path ();
-    return replace_all (replace_all (replace_all (s, "@T@", dir), "@BIN@", bin),
-                        "@EX@", g_getenv ("TOLVANE_EXAMPLE"));
+    return replace_all (replace_all (s, "@T@", dir), "@EX@",
+                        g_getenv ("TOLVANE_EXAMPLE"));
   }
 
   static Strv expand (const Strv &v)
@@ -248,6 +319,8 @@ const Env kHighFirst = { { "XDG_DATA_HOME", "@T@/home" },
                          { "XDG_DATA_DIRS", "@T@/high:@T@/low" } };
 const Env kHomeFirst = { { "XDG_DATA_HOME", "@T@/low" },
                          { "XDG_DATA_DIRS", "@T@/nowhere:@T@/high" } };
+const Env kFifoApps = { { "XDG_DATA_HOME", "@T@/fifo-apps" },
+                        { "XDG_DATA_DIRS", "@T@/nowhere" } };
 
 const Case kCases[] = {
   { .name = "no argument on a terminal inspects the example",
@@ -264,11 +337,6 @@ const Case kCases[] = {
              "    Type                       Application\n",
              "  X-Application\n",
              "    Permissions                network;documents;\n" },
-    .terminal = true },
-  { .name = "run from the build tree it finds the example beside it",
-    .out = { "file                           @BIN@/notes.desktop\n",
-             "  Exec                         notes %U\n" },
-    .env = { { "TOLVANE_EXAMPLE", "" } },
     .terminal = true },
   { .name = "no argument reads a pipe",
     .args = { "--get", "Exec" },
@@ -314,6 +382,47 @@ const Case kCases[] = {
     .args = { "--get", "URL", "@EX@" },
     .status = 1,
     .whole = true },
+  { .name = "get a list the file lacks",
+    .args = { "--get", "NotShowIn", "@EX@" },
+    .status = 1,
+    .whole = true },
+  { .name = "get over files: found in any of them is found",
+    .args = { "--get", "Comment", "@T@/folder/b.desktop", "@EX@" },
+    .out = { "@EX@: Write and organise notes\n" },
+    .whole = true },
+  { .name = "get JSON of an absent answer is null",
+    .args = { "--json", "--get", "URL", "@EX@" },
+    .status = 1,
+    .out = { "null\n" },
+    .whole = true },
+  { .name = "the translated generic name and comment",
+    .args = { "@EX@" },
+    .out = { "  Name (translated)            Notizen\n",
+             "  GenericName (translated)     Note Taker\n",
+             "  Comment (translated)         Notizen schreiben und ordnen\n" },
+    .env = { { "LANGUAGE", "de" } } },
+  { .name = "get the translated comment by JSON name",
+    .args = { "--get", "comment_translated", "@EX@" },
+    .out = { "Notizen schreiben und ordnen\n" },
+    .whole = true,
+    .env = { { "LANGUAGE", "de" } } },
+  { .name = "a FIFO is not a regular file",
+    .args = { "@T@/fifo/x.desktop" },
+    .status = 2,
+    .err = { "tolvane-inspect: @T@/fifo/x.desktop: Not a regular file\n" },
+    .whole = true },
+  { .name = "a folder holding a FIFO names it and goes on",
+    .args = { "--get", "Name", "@T@/fifo" },
+    .status = 2,
+    .out = { "@T@/fifo/good.desktop: G\n" },
+    .err = { "tolvane-inspect: @T@/fifo/x.desktop: Not a regular file\n" },
+    .whole = true },
+  { .name = "links to folders and loops of links: each file once",
+    .args = { "--get", "Name", "@T@/links/applications" },
+    .out = { "@T@/links/applications/p/q.desktop: Q\n",
+             "@T@/links/applications/sub/y.desktop: Y\n",
+             "@T@/links/applications/x.desktop: X\n" },
+    .whole = true },
   { .name = "get a key of a missing group",
     .args = { "--get", "No Such Group/Exec", "@EX@" },
     .status = 1,
@@ -321,9 +430,9 @@ const Case kCases[] = {
   { .name = "get an unknown field",
     .args = { "--get", "NoSuchField", "@EX@" },
     .status = 2,
-    .err = { "tolvane-inspect: unknown field \"NoSuchField\"", "  Exec ",
-             " exec\n", "  Name (translated) ", " name_translated\n",
-             "  application_id ", "GROUP/KEY" } },
+    .err = { "tolvane-inspect: unknown field \"NoSuchField\"; "
+             "tolvane-inspect --help lists the fields\n" },
+    .whole = true },
   { .name = "get GROUP/ without a key is unknown",
     .args = { "--get", "Desktop Entry/", "@EX@" },
     .status = 2,
@@ -366,25 +475,25 @@ const Case kCases[] = {
     .args = { "--get", "Comment", "@T@/quotes.desktop" },
     .out = { "tab\\there\\nnext \\x1b[31mred\\r\\u0085end\n" },
     .whole = true },
-  { .name = "a missing file is one line, and exits 1",
+  { .name = "a missing file is one line, and exits 2",
     .args = { "@T@/missing.desktop" },
-    .status = 1,
+    .status = 2,
     .err = { "tolvane-inspect: @T@/missing.desktop", kNotFound },
     .whole = true },
   { .name = "a missing file does not stop the others",
     .args = { "--get", "Exec", "@T@/missing.desktop", "@EX@" },
-    .status = 1,
+    .status = 2,
     .out = { "@EX@: notes %U\n" },
     .err = { "tolvane-inspect: @T@/missing.desktop", kNotFound },
     .whole = true },
   { .name = "an empty file is not a desktop entry",
     .args = { "@T@/empty.desktop" },
-    .status = 1,
+    .status = 2,
     .err = { "tolvane-inspect: @T@/empty.desktop", kNoDesktopGroup },
     .whole = true },
   { .name = "a file without the Desktop Entry group is not one",
     .args = { "--get", "Name", "@T@/no-desktop-group.desktop" },
-    .status = 1,
+    .status = 2,
     .err = { "tolvane-inspect: @T@/no-desktop-group.desktop", kNoDesktopGroup },
     .whole = true },
   { .name = "dash dash ends the options",
@@ -394,7 +503,7 @@ const Case kCases[] = {
     .cwd = "@T@" },
   { .name = "after dash dash an option is a file",
     .args = { "--", "--json" },
-    .status = 1,
+    .status = 2,
     .err = { "tolvane-inspect: --json", kNotFound },
     .whole = true,
     .cwd = "@T@" },
@@ -415,7 +524,7 @@ const Case kCases[] = {
     .in = "[Desktop Entry]\nName=ok\nBad=\xff\xfe\n" },
   { .name = "standard input that does not load",
     .args = { "-" },
-    .status = 1,
+    .status = 2,
     .err = { "tolvane-inspect: standard input: Key file contains line "
              "\xe2\x80\x9cnot "
              "a key file\xe2\x80\x9d which is not a key-value pair, group, or "
@@ -431,7 +540,9 @@ const Case kCases[] = {
     .out = { "Usage:\n  tolvane-inspect [OPTION\xe2\x80\xa6] "
              "[FILE\xe2\x80\xa6]\n\n"
              "Print every answer",
-             "--get=FIELD", "--list", "--json", "--version", "Exit status:" } },
+             "--get=FIELD", "--list", "--keep-going", "--json", "--version",
+             "  Exec ", " exec\n", "  Comment (translated) ",
+             " comment_translated\n", "Exit status:" } },
   { .name = "an unknown option",
     .args = { "--bogus" },
     .status = 2,
@@ -440,6 +551,38 @@ const Case kCases[] = {
     .args = { "--list", "@EX@" },
     .status = 2,
     .err = { "--list" } },
+  { .name = "keep-going goes with list only",
+    .args = { "--keep-going", "@EX@" },
+    .status = 2,
+    .err = { "tolvane-inspect: --keep-going goes with --list only\n" } },
+  { .name = "list names a skipped file and exits 2",
+    .args = { "--list" },
+    .status = 2,
+    .out = { "good.desktop\t\tG\tfalse\tfalse\t\t"
+             "@T@/fifo-apps/applications/good.desktop\n" },
+    .err = { "tolvane-inspect: @T@/fifo-apps/applications/x.desktop: "
+             "Not a regular file\n" },
+    .whole = true,
+    .env = kFifoApps },
+  { .name = "list keep going names a skipped file and exits 0",
+    .args = { "--list", "--keep-going" },
+    .out = { "good.desktop\t\tG\tfalse\tfalse\t\t"
+             "@T@/fifo-apps/applications/good.desktop\n" },
+    .err = { "tolvane-inspect: @T@/fifo-apps/applications/x.desktop: "
+             "Not a regular file\n" },
+    .whole = true,
+    .env = kFifoApps },
+  { .name = "list walks links to folders once",
+    .args = { "--list" },
+    .out = { "p-q.desktop\t\tQ\tfalse\tfalse\t\t"
+             "@T@/links/applications/p/q.desktop\n",
+             "sub-y.desktop\t\tY\tfalse\tfalse\t\t"
+             "@T@/links/applications/sub/y.desktop\n",
+             "x.desktop\t\tX\tfalse\tfalse\t\t"
+             "@T@/links/applications/x.desktop\n" },
+    .whole = true,
+    .env = { { "XDG_DATA_HOME", "@T@/links" },
+             { "XDG_DATA_DIRS", "@T@/nowhere" } } },
   { .name = "list: the first folder that has an ID wins",
     .args = { "--list" },
     .out = { "kde-two.desktop\tApplication\tTwo high\tfalse\tfalse\t"
@@ -515,18 +658,23 @@ case_name (const ::testing::TestParamInfo<Case> &info)
 INSTANTIATE_TEST_SUITE_P (Inspector, ArgumentLine, ::testing::ValuesIn (kCases),
                           case_name);
 
-// Output that does not reach its file is one line and exit status 1, in
+// Output that does not reach its file is one line and exit status 2, in
 // every mode.
 TEST_F (Inspector, WriteErrorIsOneLine)
 {
   if (!g_file_test ("/dev/full", G_FILE_TEST_EXISTS))
     GTEST_SKIP () << "needs /dev/full";
-  for (const Strv &args : { Strv{ "@EX@" }, Strv{ "--get", "Exec", "@EX@" },
-                            Strv{ "--json", "@EX@" }, Strv{ "--version" } })
+  for (const Strv &args :
+       { Strv{ "@EX@" }, Strv{ "--get", "Exec", "@EX@" },
+         Strv{ "--json", "@EX@" }, Strv{ "--list" }, Strv{ "--version" },
+         Strv{ "--help" }, Strv{ "--fields" } })
     {
       SCOPED_TRACE (args[0]);
-      Outcome got = inspect (expand (args), { .out_path = "/dev/full" });
-      EXPECT_EQ (got.status, 1);
+      Outcome got = inspect (expand (args),
+                             { .env = { { "XDG_DATA_HOME", expand ("@T@/low") },
+                                        { "XDG_DATA_DIRS", "/nowhere" } },
+                               .out_path = "/dev/full" });
+      EXPECT_EQ (got.status, 2);
       EXPECT_EQ (got.err,
                  "tolvane-inspect: write error: No space left on device\n");
     }
@@ -556,7 +704,7 @@ TEST_F (Inspector, UnreadableFolderIsNamedOnce)
   ASSERT_LT (files, 100) << "the program does not run with a file limit";
 
   Outcome got = limited (files, outer);
-  EXPECT_EQ (got.status, 1);
+  EXPECT_EQ (got.status, 2);
   EXPECT_EQ (got.out, good + ": G\n");
   EXPECT_EQ (got.err.find ('\n'), got.err.size () - 1) << got.err;
   EXPECT_EQ (got.err.rfind ("tolvane-inspect: ", 0), 0u) << got.err;
@@ -586,7 +734,10 @@ TEST_F (Inspector, BashCompletion)
     { "--g", "--get\n" },
     { "--j", "--json\n" },
     { "--get Ex", "Exec\nExecDBus\n" },
+    { "--k", "--keep-going\n" },
     { "--get name_t", "name_translated\n" },
+    { "--get generic_name_t", "generic_name_translated\n" },
+    { "--get Comm", "Comment\n" },
     { "--get = startup_w", "startup_wmclass\n" },
     { "-- --j", "" },
   };
@@ -610,6 +761,55 @@ TEST_F (Inspector, BashCompletion)
       EXPECT_EQ (got.out == "\n" ? "" : got.out, c.offered);
       EXPECT_EQ (got.err,
                  "complete -o default -F _tolvane_inspect tolvane-inspect\n");
+    }
+}
+
+// The fields the inspector knows, from its hidden --fields: each name and
+// its JSON name.
+std::vector<std::pair<std::string, std::string>>
+tool_fields ()
+{
+  Outcome got = inspect ({ "--fields" });
+  EXPECT_EQ (got.status, 0) << got.err;
+  std::vector<std::pair<std::string, std::string>> fields;
+  g_auto (GStrv) lines = g_strsplit (got.out.c_str (), "\n", -1);
+  for (gchar **l = lines; *l != NULL && **l != '\0'; l++)
+    {
+      g_auto (GStrv) cells = g_strsplit (*l, "\t", -1);
+      EXPECT_EQ (g_strv_length (cells), 2u) << *l;
+      if (g_strv_length (cells) == 2)
+        fields.emplace_back (cells[0], cells[1]);
+    }
+  return fields;
+}
+
+// The inspector's fields are the library's list and its own extras, so a
+// new accessor reaches the tool, its completion and its page by itself.
+TEST_F (Inspector, FieldsAreTheAccessorListAndExtras)
+{
+  auto fields = tool_fields ();
+  for (size_t i = 0; i < TOLVANE_N_ACCESSORS; i++)
+    {
+      const char *key = tolvane_accessors[i].key;
+      EXPECT_TRUE (std::any_of (fields.begin (), fields.end (),
+                                [&] (const auto &f) { return f.first == key; }))
+          << key;
+    }
+  EXPECT_GT (fields.size (), TOLVANE_N_ACCESSORS);
+}
+
+// The page lists every field the inspector knows, by both names; its
+// source has them whole, where the rendered page may hyphenate them.
+TEST_F (Inspector, ManualPageNamesEveryField)
+{
+  g_autofree gchar *source = NULL;
+  ASSERT_TRUE (g_file_get_contents (g_getenv ("TOLVANE_MAN_SOURCE"), &source,
+                                    NULL, NULL));
+  std::string page = source;
+  for (const auto &[name, json] : tool_fields ())
+    {
+      EXPECT_NE (page.find ("**" + name + "**"), std::string::npos) << name;
+      EXPECT_NE (page.find ("(" + json + ")"), std::string::npos) << json;
     }
 }
 
@@ -650,9 +850,8 @@ TEST_F (Inspector, JsonNamesAreSnakeCaseAndValuesTyped)
         EXPECT_TRUE (snake_case (static_cast<const char *> (n->data)))
             << static_cast<const char *> (n->data);
     }
-  // The fixed-key accessors and the three the inspector adds.
   EXPECT_EQ (json_object_get_size (desktop) + json_object_get_size (app),
-             31u + 3u);
+             tool_fields ().size ());
   EXPECT_STREQ (json_object_get_string_member (desktop, "name_translated"),
                 "Notizen");
   EXPECT_STREQ (json_object_get_string_member (desktop, "startup_wmclass"),
@@ -761,7 +960,7 @@ TEST_F (Inspector, BinaryFileGivesOneShortLine)
       g_file_set_contents (path.c_str (), bytes.data (), bytes.size (), NULL));
 
   Outcome got = inspect ({ "--get", "Exec", path, expand ("@EX@") });
-  EXPECT_EQ (got.status, 1);
+  EXPECT_EQ (got.status, 2);
   EXPECT_EQ (got.out, expand ("@EX@: notes %U\n"));
   ASSERT_FALSE (got.err.empty ());
   EXPECT_EQ (got.err.find ('\n'), got.err.size () - 1) << got.err;
@@ -792,24 +991,120 @@ TEST_F (Inspector, ManualPage)
   EXPECT_EQ (shown.status, 0);
   EXPECT_EQ (shown.err, "");
 
-  // The inspector lists its fields with their JSON names; the page's
-  // source has them whole, where the rendered page may hyphenate them.
-  g_autofree gchar *source = NULL;
-  ASSERT_TRUE (g_file_get_contents (page, &source, NULL, NULL));
-  Outcome fields = inspect ({ "--get", "NoSuchField" });
-  g_auto (GStrv) lines = g_strsplit (fields.err.c_str (), "\n", -1);
-  int names = 0;
-  for (gchar **l = lines; *l != NULL; l++)
-    if (g_str_has_prefix (*l, "  "))
-      {
-        const char *json = strrchr (*l, ' ') + 1;
-        EXPECT_NE (strstr (source, json), nullptr) << json;
-        names++;
-      }
-  EXPECT_EQ (names, 34);
   for (const char *text :
-       { "--get", "--list", "--json", "--version", "--help", "EXIT STATUS",
-         "XDG_DATA_DIRS", "locale", "groups", "file", "id" })
+       { "--get", "--list", "--keep-going", "--json", "--version", "--help",
+         "EXIT STATUS", "XDG_DATA_DIRS", "locale", "groups", "file", "id" })
     EXPECT_NE (shown.out.find (text), std::string::npos) << text;
+}
+// The JSON is written as it goes, in the layout of json-glib's pretty
+// printer: the same text as json-glib gives for the parsed tree.
+TEST_F (Inspector, JsonLayoutIsJsonGlibs)
+{
+  const Strv cases[] = {
+    { "--json", "@EX@" },
+    { "--json", "@T@/quotes.desktop" },
+    { "--json", "@EX@", "@T@/folder" },
+    { "--json", "@T@/links/applications/r" }, // a folder without entries
+    { "--json", "--get", "Categories", "@EX@" },
+    { "--json", "--get", "Categories", "@EX@", "@T@/folder" },
+    { "--json", "--list" },
+  };
+  for (const Strv &args : cases)
+    {
+      SCOPED_TRACE (expand (args).back ());
+      Outcome got = inspect (expand (args),
+                             { .env = { { "XDG_DATA_HOME", expand ("@T@/low") },
+                                        { "XDG_DATA_DIRS", "/nowhere" } } });
+      ASSERT_EQ (got.status, 0) << got.err;
+      g_autoptr (JsonNode) root = parse (got.out);
+      g_autoptr (JsonGenerator) generator = json_generator_new ();
+      json_generator_set_pretty (generator, TRUE);
+      json_generator_set_root (generator, root);
+      g_autofree gchar *pretty = json_generator_to_data (generator, NULL);
+      EXPECT_EQ (got.out, std::string (pretty) + "\n");
+    }
+}
+
+// Group and key names that are not UTF-8 are JSON strings all the same,
+// with U+FFFD for each bad byte; the text output escapes them.
+TEST_F (Inspector, NamesThatAreNotUtf8)
+{
+  const std::string file = "[Desktop Entry]\nName=x\n[Gr\xff"
+                           "up]\nK\xfe=v\n";
+  Outcome json = inspect ({ "--json", "-" }, { .in = file });
+  ASSERT_EQ (json.status, 0) << json.err;
+  g_autoptr (JsonNode) root = parse (json.out);
+  ASSERT_TRUE (JSON_NODE_HOLDS_OBJECT (root)) << json.out;
+  JsonArray *groups =
+      json_object_get_array_member (json_node_get_object (root), "groups");
+  ASSERT_EQ (json_array_get_length (groups), 2u) << json.out;
+  JsonObject *group = json_array_get_object_element (groups, 1);
+  EXPECT_STREQ (json_object_get_string_member (group, "name"),
+                "Gr\xef\xbf\xbdup");
+  JsonObject *key = json_array_get_object_element (
+      json_object_get_array_member (group, "keys"), 0);
+  EXPECT_STREQ (json_object_get_string_member (key, "key"), "K\xef\xbf\xbd");
+  EXPECT_STREQ (json_object_get_string_member (key, "value"), "v");
+
+  Outcome text = inspect ({ "-" }, { .in = file });
+  EXPECT_NE (text.out.find ("\n  Gr\\xffup\n    K\\xfe "), std::string::npos)
+      << text.out;
+}
+
+// With TOLVANE_EXAMPLE empty, the example is the installed one.
+TEST_F (Inspector, ExampleIsTheInstalledOne)
+{
+  if (!have_terminal ())
+    GTEST_SKIP () << "needs a pseudo-terminal";
+  Outcome got =
+      inspect ({}, { .env = { { "TOLVANE_EXAMPLE", "" } }, .terminal = true });
+  EXPECT_NE ((got.out + got.err).find (TOLVANE_INSTALLED_EXAMPLE),
+             std::string::npos)
+      << got.out << got.err;
+}
+
+// The walk that tests and benchmarks read their corpus through asks for no
+// errors: a folder it cannot open is skipped without a word on either
+// stream. Root opens any folder, so this process is allowed no file beyond
+// the one the walk holds open for the outer folder.
+TEST_F (Inspector, CorpusWalkSkipsUnreadableFolderQuietly)
+{
+  std::string outer = expand ("@T@/corpus");
+  std::string inner = outer + "/inner";
+  ASSERT_EQ (g_mkdir_with_parents (inner.c_str (), 0755), 0);
+  for (const std::string &path :
+       { outer + "/good.desktop", inner + "/hidden.desktop" })
+    ASSERT_TRUE (g_file_set_contents (path.c_str (),
+                                      "[Desktop Entry]\nName=G\n", -1, NULL));
+  const char *saved = g_getenv ("TOLVANE_CORPUS");
+  std::string was = saved ? saved : "";
+  g_setenv ("TOLVANE_CORPUS", outer.c_str (), TRUE);
+
+  struct rlimit old;
+  ASSERT_EQ (getrlimit (RLIMIT_NOFILE, &old), 0);
+  testing::internal::CaptureStdout ();
+  testing::internal::CaptureStderr ();
+  int lowest = fcntl (2, F_DUPFD, 0);
+  close (lowest);
+  struct rlimit tight = { static_cast<rlim_t> (lowest) + 1, old.rlim_max };
+  bool limited = setrlimit (RLIMIT_NOFILE, &tight) == 0;
+  std::vector<std::string> files = corpus_files ();
+  g_autoptr (GPtrArray) errors =
+      g_ptr_array_new_with_free_func ((GDestroyNotify) g_error_free);
+  g_autoptr (GPtrArray) paths = tolvane_desktop_files (outer.c_str (), errors);
+  setrlimit (RLIMIT_NOFILE, &old);
+  std::string out = testing::internal::GetCapturedStdout ();
+  std::string err = testing::internal::GetCapturedStderr ();
+  if (saved)
+    g_setenv ("TOLVANE_CORPUS", was.c_str (), TRUE);
+  else
+    g_unsetenv ("TOLVANE_CORPUS");
+
+  ASSERT_TRUE (limited) << "cannot lower the file limit";
+  // The inner folder was indeed out of reach.
+  ASSERT_EQ (errors->len, 1u);
+  EXPECT_EQ (files, Strv{ outer + "/good.desktop" });
+  EXPECT_EQ (out, "");
+  EXPECT_EQ (err, "");
 }
 } // namespace

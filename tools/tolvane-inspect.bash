@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: LGPL-2.1-or-later
 
 # bash completion for tolvane-inspect: its options, and after --get the
-# fields, which the program itself lists. Anything else completes as a
+# fields, which the program itself lists (--fields, NAME<tab>JSON-NAME). Anything else completes as a
 # file name. Needs nothing from the bash-completion package.
 
 _tolvane_inspect ()
@@ -19,11 +19,13 @@ _tolvane_inspect ()
   fi
   if [[ $prev == --get ]]; then
     local fields
-    fields=$("${COMP_WORDS[0]}" --get '' 2>&1 >/dev/null |
-      awk '/^  / { print $NF; if (NF == 2) print $1 }')
+    # A name with a space would complete as two words; its JSON name is
+    # offered for it.
+    fields=$("${COMP_WORDS[0]}" --fields 2>/dev/null |
+      awk -F '\t' '{ print $2; if ($1 != $2 && $1 !~ / /) print $1 }')
     mapfile -t COMPREPLY < <(compgen -W "$fields" -- "$cur")
   elif [[ $cur == -* ]]; then
-    mapfile -t COMPREPLY < <(compgen -W '--get --list --json --version --help --' -- "$cur")
+    mapfile -t COMPREPLY < <(compgen -W '--get --list --keep-going --json --version --help --' -- "$cur")
   fi
 }
 complete -o default -F _tolvane_inspect tolvane-inspect

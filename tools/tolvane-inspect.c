@@ -12,16 +12,22 @@
 #include "desktop-files.h"
 #include "inspect-render.h"
 
+#include <glib/gstdio.h>
+#include <sys/stat.h>
+
 #include <errno.h>
 #include <locale.h>
 #include <stdio.h>
 #include <string.h>
 #include <unistd.h>
 
+/* As grep's: something was found, nothing was, or there was trouble. */
 enum
 {
-  EXIT_ABSENT = 1, /* a file did not load, or --get has no answer */
-  EXIT_USAGE = 2,
+  EXIT_FOUND = 0,
+  EXIT_NOT_FOUND = 1, /* --get had no answer in any file */
+  EXIT_TROUBLE = 2,   /* a usage error, a file or folder that did not load,
+                         or output that was not written */
 };
 
 static const char *
@@ -53,12 +59,14 @@ usage_error (const char *message)
            "tolvane-inspect: %s\n"
            "Try \"tolvane-inspect --help\" for more information.\n",
            message);
-  return EXIT_USAGE;
+  return EXIT_TROUBLE;
 }
 
 /* Loads @file, "-" for standard input, as the library's constructors do,
  * but keeps GKeyFile's error to report it; a file without a "Desktop
- * Entry" group fails too. */
+ * Entry" group fails too. Opening a FIFO or a device would wait for a
+ * writer or read forever, so anything but a regular file is refused from
+ * its stat, in GLib's words for a folder. */
 static GCorvelEntry *
 load (const char *file)
 {
@@ -81,8 +89,21 @@ load (const char *file)
                                           G_KEY_FILE_NONE, &error);
     }
   else
-    loaded =
-        g_key_file_load_from_file (key_file, file, G_KEY_FILE_NONE, &error);
+    {
+      GStatBuf st;
+      if (g_stat (file, &st) != 0)
+        {
+          fail (file, g_strerror (errno));
+          return NULL;
+        }
+      if (!S_ISREG (st.st_mode))
+        {
+          fail (file, g_dgettext ("glib20", "Not a regular file"));
+          return NULL;
+        }
+      loaded =
+          g_key_file_load_from_file (key_file, file, G_KEY_FILE_NONE, &error);
+    }
 
   if (!loaded)
     fail (file, error->message);
@@ -96,10 +117,28 @@ load (const char *file)
 /* The answers the inspector shows besides the library's fixed-key
  * accessors; each comes after the accessors of its family. */
 static gchar *
-translated_name (GCorvelEntry *entry)
+translated (GCorvelEntry *entry, const char *key)
 {
   return g_corvel_entry_get_locale_string (entry, G_KEY_FILE_DESKTOP_GROUP,
-                                           G_KEY_FILE_DESKTOP_KEY_NAME);
+                                           key);
+}
+
+static gchar *
+translated_name (GCorvelEntry *entry)
+{
+  return translated (entry, G_KEY_FILE_DESKTOP_KEY_NAME);
+}
+
+static gchar *
+translated_generic_name (GCorvelEntry *entry)
+{
+  return translated (entry, G_KEY_FILE_DESKTOP_KEY_GENERIC_NAME);
+}
+
+static gchar *
+translated_comment (GCorvelEntry *entry)
+{
+  return translated (entry, G_KEY_FILE_DESKTOP_KEY_COMMENT);
 }
 
 /* The group the library reads the application section from. */
@@ -111,6 +150,10 @@ application_group (GCorvelEntry *entry)
 
 static const TolvaneAccessor extras[] = {
   TOLVANE_TEXT (translated_name, "Name (translated)", TOLVANE_FAMILY_DESKTOP),
+  TOLVANE_TEXT (translated_generic_name, "GenericName (translated)",
+                TOLVANE_FAMILY_DESKTOP),
+  TOLVANE_TEXT (translated_comment, "Comment (translated)",
+                TOLVANE_FAMILY_DESKTOP),
   TOLVANE_TEXT (application_group, "group", TOLVANE_FAMILY_APPLICATION),
   TOLVANE_TEXT (g_corvel_entry_get_application_id, "application_id",
                 TOLVANE_FAMILY_APPLICATION),
@@ -241,19 +284,15 @@ query_ask (const Query *q, GCorvelEntry *entry)
                           : ask_key (entry, q->group, q->key);
 }
 
-static void
-print_fields (const char *name)
+/* The fields as --help lists them: each name and its JSON name. */
+static gchar *
+field_table (void)
 {
-  g_autofree gchar *shown = escape (name, 80);
-  fprintf (stderr,
-           "tolvane-inspect: unknown field \"%s\"; FIELD is one of these "
-           "names, or its JSON name:\n",
-           shown);
+  GString *t = g_string_new (NULL);
   for (gsize i = 0; i < N_FIELDS; i++)
-    fprintf (stderr, "  %-24s %s\n", fields[i].accessor->key,
-             fields[i].json_name);
-  fprintf (stderr, "or GROUP/KEY for any key, as in \"%s/%s\"\n",
-           G_KEY_FILE_DESKTOP_GROUP, G_KEY_FILE_DESKTOP_KEY_EXEC);
+    g_string_append_printf (t, "  %-26s %s\n", fields[i].accessor->key,
+                            fields[i].json_name);
+  return g_string_free (t, FALSE);
 }
 
 /* GLib looks translations up in these languages, the first one first. */
@@ -298,27 +337,6 @@ text_entry (GCorvelEntry *entry, const char *file)
           answer_clear (&a);
         }
     }
-}
-
-static int
-show_text (GPtrArray *inputs)
-{
-  int status = 0;
-  bool printed = false;
-  for (guint i = 0; i < inputs->len; i++)
-    {
-      g_autoptr (GCorvelEntry) entry = load (inputs->pdata[i]);
-      if (entry == NULL)
-        {
-          status = EXIT_ABSENT;
-          continue;
-        }
-      if (printed)
-        putchar ('\n');
-      printed = true;
-      text_entry (entry, inputs->pdata[i]);
-    }
-  return status;
 }
 
 static void
@@ -385,103 +403,29 @@ json_entry (JsonOut *j, GCorvelEntry *entry, const char *file)
   json_close (j, '}');
 }
 
-/* One FILE gives one JSON value; several files or a folder an array. */
-static int
-show_json (GPtrArray *inputs, bool several)
+/* One file to inspect, and for --list the desktop-file ID it stands for. */
+typedef struct
 {
-  int status = 0;
-  JsonOut j = { 0 };
-  if (several)
-    json_open (&j, '[');
-  for (guint i = 0; i < inputs->len; i++)
-    {
-      g_autoptr (GCorvelEntry) entry = load (inputs->pdata[i]);
-      if (entry == NULL)
-        {
-          status = EXIT_ABSENT;
-          continue;
-        }
-      if (several)
-        json_element (&j);
-      json_entry (&j, entry, inputs->pdata[i]);
-      if (!several)
-        putchar ('\n');
-    }
-  if (several)
-    {
-      json_close (&j, ']');
-      putchar ('\n');
-    }
-  return status;
+  gchar *path;
+  gchar *id;
+} Input;
+
+static void
+input_free (gpointer data)
+{
+  Input *in = data;
+  g_free (in->path);
+  g_free (in->id);
+  g_free (in);
 }
 
-/* The --get mode: one answer per file. With several files each line starts
- * with the file's name, as grep's do, and each JSON answer stands in an
- * object with the file's name. */
-static int
-show_get (const Query *q, bool json, GPtrArray *inputs, bool several)
+static void
+add_input (GPtrArray *inputs, const char *path, const char *id)
 {
-  int status = 0;
-  JsonOut j = { 0 };
-  if (json && several)
-    json_open (&j, '[');
-  for (guint i = 0; i < inputs->len; i++)
-    {
-      const char *file = inputs->pdata[i];
-      g_autoptr (GCorvelEntry) entry = load (file);
-      if (entry == NULL)
-        {
-          status = EXIT_ABSENT;
-          continue;
-        }
-      Answer a = query_ask (q, entry);
-      if (!answer_present (&a))
-        status = EXIT_ABSENT;
-      if (json && several)
-        {
-          json_element (&j);
-          json_open (&j, '{');
-          json_member_string (&j, "file", display_name (file));
-          json_member (&j, "value");
-          json_answer (&j, &a);
-          json_close (&j, '}');
-        }
-      else if (json && answer_present (&a))
-        {
-          json_answer (&j, &a);
-          putchar ('\n');
-        }
-      else if (!json)
-        {
-          g_autofree gchar *name = escape (display_name (file), 0);
-          g_autofree gchar *prefix =
-              several ? g_strdup_printf ("%s: ", name) : g_strdup ("");
-          print_lines (&a, prefix);
-        }
-      answer_clear (&a);
-    }
-  if (json && several)
-    {
-      json_close (&j, ']');
-      putchar ('\n');
-    }
-  return status;
-}
-
-/* Every *.desktop file under @dir, in sorted order; each folder that
- * cannot be opened is reported, by GLib's message, which names it. */
-static GPtrArray *
-desktop_files (const char *dir, int *status)
-{
-  g_autoptr (GPtrArray) errors =
-      g_ptr_array_new_with_free_func ((GDestroyNotify) g_error_free);
-  GPtrArray *paths = tolvane_desktop_files (dir, errors);
-  for (guint i = 0; i < errors->len; i++)
-    {
-      fail_line (((GError *) errors->pdata[i])->message);
-      *status = EXIT_ABSENT;
-    }
-  return paths;
+  Input *in = g_new (Input, 1);
+  in->path = g_strdup (path);
+  in->id = g_strdup (id);
+  g_ptr_array_add (inputs, in);
 }
 
 /* The columns of --list after the ID, by the names the inspector shows;
@@ -495,6 +439,138 @@ static const char *const list_columns[] = {
 };
 #define N_LIST_COLUMNS G_N_ELEMENTS (list_columns)
 
+/* How each entry is shown, and what was seen on the way. */
+typedef struct
+{
+  const Query *query; /* --get, else NULL */
+  bool list;
+  bool json;
+  bool several; /* name each file, or put the JSON values in an array */
+  JsonOut j;
+  bool printed; /* an entry came before, in the text mode */
+  bool found;   /* --get had an answer */
+} Show;
+
+static void
+list_entry (Show *show, const Input *in, GCorvelEntry *entry)
+{
+  if (show->json)
+    {
+      JsonOut *j = &show->j;
+      json_open (j, '{');
+      json_member_string (j, "id", in->id);
+      for (gsize i = 0; i < N_LIST_COLUMNS; i++)
+        json_field (j, find_field (list_columns[i]), entry);
+      json_member_string (j, "file", in->path);
+      json_close (j, '}');
+      return;
+    }
+  /* Absent answers are empty fields, as in any TSV. */
+  g_autofree gchar *shown_id = escape (in->id, 0);
+  fputs (shown_id, stdout);
+  for (gsize i = 0; i < N_LIST_COLUMNS; i++)
+    {
+      Answer a = ask (find_field (list_columns[i]), entry);
+      g_autofree gchar *cell = answer_text (&a, "");
+      printf ("\t%s", cell);
+      answer_clear (&a);
+    }
+  g_autofree gchar *shown_path = escape (in->path, 0);
+  printf ("\t%s\n", shown_path);
+}
+
+/* With several files each line starts with the file's name, as grep's do,
+ * and each JSON answer stands in an object with the file's name. */
+static void
+get_entry (Show *show, const Input *in, GCorvelEntry *entry)
+{
+  const char *file = display_name (in->path);
+  Answer a = query_ask (show->query, entry);
+  show->found |= answer_present (&a);
+  if (show->json && show->several)
+    {
+      json_open (&show->j, '{');
+      json_member_string (&show->j, "file", file);
+      json_member (&show->j, "value");
+      json_answer (&show->j, &a);
+      json_close (&show->j, '}');
+    }
+  else if (show->json)
+    json_answer (&show->j, &a);
+  else
+    {
+      g_autofree gchar *name = escape (file, 0);
+      g_autofree gchar *prefix =
+          show->several ? g_strdup_printf ("%s: ", name) : g_strdup ("");
+      print_lines (&a, prefix);
+    }
+  answer_clear (&a);
+}
+
+static void
+show_entry (Show *show, const Input *in, GCorvelEntry *entry)
+{
+  if (show->list)
+    list_entry (show, in, entry);
+  else if (show->query != NULL)
+    get_entry (show, in, entry);
+  else if (show->json)
+    json_entry (&show->j, entry, in->path);
+  else
+    {
+      if (show->printed)
+        putchar ('\n');
+      text_entry (entry, in->path);
+    }
+  show->printed = true;
+}
+
+/* Every input, in order; one that does not load is named on standard
+ * error and the others still are shown. False when one did not load. */
+static bool
+show_all (Show *show, GPtrArray *inputs)
+{
+  bool array = show->json && (show->several || show->list);
+  bool all_loaded = true;
+  if (array)
+    json_open (&show->j, '[');
+  for (guint i = 0; i < inputs->len; i++)
+    {
+      const Input *in = inputs->pdata[i];
+      g_autoptr (GCorvelEntry) entry = load (in->path);
+      if (entry == NULL)
+        {
+          all_loaded = false;
+          continue;
+        }
+      if (array)
+        json_element (&show->j);
+      show_entry (show, in, entry);
+      if (show->json && !array)
+        putchar ('\n');
+    }
+  if (array)
+    {
+      json_close (&show->j, ']');
+      putchar ('\n');
+    }
+  return all_loaded;
+}
+
+/* Every *.desktop file under @dir, in sorted order; each folder that
+ * cannot be opened is reported, by GLib's message, which names it. */
+static GPtrArray *
+desktop_files (const char *dir, bool *trouble)
+{
+  g_autoptr (GPtrArray) errors =
+      g_ptr_array_new_with_free_func ((GDestroyNotify) g_error_free);
+  GPtrArray *paths = tolvane_desktop_files (dir, errors);
+  for (guint i = 0; i < errors->len; i++)
+    fail_line (((GError *) errors->pdata[i])->message);
+  *trouble |= errors->len > 0;
+  return paths;
+}
+
 static gint
 compare_ids (gconstpointer a, gconstpointer b, gpointer data)
 {
@@ -502,20 +578,27 @@ compare_ids (gconstpointer a, gconstpointer b, gpointer data)
   return strcmp (a, b);
 }
 
-/* The entries a launcher sees, keyed by desktop-file ID: the path under
- * the applications folder with "/" turned into "-". The first folder that
- * has an ID wins. */
-static GTree *
-launcher_entries (int *status)
+static gboolean
+add_launcher_entry (gpointer id, gpointer path, gpointer inputs)
 {
-  GTree *ids = g_tree_new_full (compare_ids, NULL, g_free, g_free);
+  add_input (inputs, path, id);
+  return FALSE;
+}
+
+/* The entries a launcher sees, in the order of their desktop-file IDs: the
+ * path under the applications folder with "/" turned into "-". The first
+ * folder that has an ID wins. */
+static void
+gather_launcher_entries (GPtrArray *inputs, bool *trouble)
+{
+  g_autoptr (GTree) ids = g_tree_new_full (compare_ids, NULL, g_free, g_free);
   g_autoptr (GPtrArray) dirs = tolvane_application_dirs ();
   for (guint i = 0; i < dirs->len; i++)
     {
       const char *dir = dirs->pdata[i];
       if (!g_file_test (dir, G_FILE_TEST_IS_DIR))
         continue;
-      g_autoptr (GPtrArray) paths = desktop_files (dir, status);
+      g_autoptr (GPtrArray) paths = desktop_files (dir, trouble);
       for (guint p = 0; p < paths->len; p++)
         {
           const char *path = paths->pdata[p];
@@ -527,113 +610,36 @@ launcher_entries (int *status)
             g_free (id);
         }
     }
-  return ids;
-}
-
-typedef struct
-{
-  const Field *columns[N_LIST_COLUMNS];
-  bool json;
-  JsonOut j;
-  int status;
-} List;
-
-static gboolean
-list_entry (gpointer id, gpointer path, gpointer data)
-{
-  List *list = data;
-  g_autoptr (GCorvelEntry) entry = load (path);
-  if (entry == NULL)
-    {
-      list->status = EXIT_ABSENT;
-      return FALSE;
-    }
-  if (list->json)
-    {
-      JsonOut *j = &list->j;
-      json_element (j);
-      json_open (j, '{');
-      json_member_string (j, "id", id);
-      for (gsize i = 0; i < N_LIST_COLUMNS; i++)
-        json_field (j, list->columns[i], entry);
-      json_member_string (j, "file", path);
-      json_close (j, '}');
-      return FALSE;
-    }
-  /* Absent answers are empty fields, as in any TSV. */
-  g_autofree gchar *shown_id = escape (id, 0);
-  fputs (shown_id, stdout);
-  for (gsize i = 0; i < N_LIST_COLUMNS; i++)
-    {
-      Answer a = ask (list->columns[i], entry);
-      g_autofree gchar *cell = answer_text (&a, "");
-      printf ("\t%s", cell);
-      answer_clear (&a);
-    }
-  g_autofree gchar *shown_path = escape (path, 0);
-  printf ("\t%s\n", shown_path);
-  return FALSE;
-}
-
-/* The --list mode: one line, or one JSON object, per entry. */
-static int
-show_list (bool json)
-{
-  List list = { .json = json };
-  for (gsize i = 0; i < N_LIST_COLUMNS; i++)
-    list.columns[i] = find_field (list_columns[i]);
-  g_autoptr (GTree) ids = launcher_entries (&list.status);
-  if (json)
-    json_open (&list.j, '[');
-  g_tree_foreach (ids, list_entry, &list);
-  if (json)
-    {
-      json_close (&list.j, ']');
-      putchar ('\n');
-    }
-  return list.status;
-}
-
-/* The example the tool shows with no FILE: $TOLVANE_EXAMPLE unless it is
- * empty, else the copy that Meson puts beside the program in the build
- * tree, else the installed one. */
-static gchar *
-example_path (void)
-{
-  const char *env = g_getenv ("TOLVANE_EXAMPLE");
-  if (env != NULL && *env != '\0')
-    return g_strdup (env);
-  g_autofree gchar *program = g_file_read_link ("/proc/self/exe", NULL);
-  if (program != NULL)
-    {
-      g_autofree gchar *dir = g_path_get_dirname (program);
-      gchar *beside = g_build_filename (dir, "notes.desktop", NULL);
-      if (g_file_test (beside, G_FILE_TEST_IS_REGULAR))
-        return beside;
-      g_free (beside);
-    }
-  return g_strdup (TOLVANE_EXAMPLE);
+  g_tree_foreach (ids, add_launcher_entry, inputs);
 }
 
 /* The files to inspect: each FILE, a folder standing for the *.desktop
  * files under it. */
-static GPtrArray *
-gather (char **files, int *status)
+static void
+gather_files (GPtrArray *inputs, char **files, bool *trouble)
 {
-  GPtrArray *inputs = g_ptr_array_new_with_free_func (g_free);
   for (char **f = files; *f != NULL; f++)
     if (strcmp (*f, "-") != 0 && g_file_test (*f, G_FILE_TEST_IS_DIR))
       {
-        g_autoptr (GPtrArray) paths = desktop_files (*f, status);
+        g_autoptr (GPtrArray) paths = desktop_files (*f, trouble);
         for (guint i = 0; i < paths->len; i++)
-          g_ptr_array_add (inputs, g_strdup (paths->pdata[i]));
+          add_input (inputs, paths->pdata[i], NULL);
       }
     else
-      g_ptr_array_add (inputs, g_strdup (*f));
-  return inputs;
+      add_input (inputs, *f, NULL);
 }
 
-/* Output that did not all reach its destination is a failure too. */
+/* The example the tool shows with no FILE on a terminal: the installed
+ * one, or $TOLVANE_EXAMPLE unless it is empty, for a program that is not
+ * installed. */
+static const char *
+example_path (void)
+{
+  const char *env = g_getenv ("TOLVANE_EXAMPLE");
+  return env != NULL && *env != '\0' ? env : TOLVANE_EXAMPLE;
+}
+
+/* Output that did not all reach its destination is trouble too. */
 static int
 close_stdout (int status)
 {
@@ -645,7 +651,7 @@ close_stdout (int status)
           errno != 0 ? g_strdup_printf ("write error: %s", g_strerror (errno))
                      : g_strdup ("write error");
       fail_line (line);
-      return status != 0 ? status : EXIT_ABSENT;
+      return EXIT_TROUBLE;
     }
   return status;
 }
@@ -653,7 +659,8 @@ close_stdout (int status)
 int
 main (int argc, char **argv)
 {
-  gboolean json = FALSE, list = FALSE, version = FALSE;
+  gboolean json = FALSE, list = FALSE, keep_going = FALSE, version = FALSE;
+  gboolean help = FALSE, list_fields = FALSE;
   g_auto (GStrv) get = NULL;
   g_auto (GStrv) files = NULL;
   GOptionEntry options[] = {
@@ -661,9 +668,17 @@ main (int argc, char **argv)
       "Print only the answer FIELD, one list item a line", "FIELD" },
     { "list", 0, 0, G_OPTION_ARG_NONE, &list,
       "List the desktop entries a launcher sees", NULL },
+    { "keep-going", 0, 0, G_OPTION_ARG_NONE, &keep_going,
+      "With --list, exit 0 even when a file is skipped", NULL },
     { "json", 0, 0, G_OPTION_ARG_NONE, &json, "Print JSON", NULL },
     { "version", 0, 0, G_OPTION_ARG_NONE, &version,
       "Print the version and exit", NULL },
+    /* GLib's own --help exits inside the parser, before a write error
+     * could be reported. */
+    { "help", 'h', 0, G_OPTION_ARG_NONE, &help, "Show help options", NULL },
+    /* For the bash completion and the tests: NAME<tab>JSON-NAME lines. */
+    { "fields", 0, G_OPTION_FLAG_HIDDEN, G_OPTION_ARG_NONE, &list_fields, NULL,
+      NULL },
     /* Collects the FILEs without a "--" that ends the options. */
     { G_OPTION_REMAINING, 0, 0, G_OPTION_ARG_FILENAME_ARRAY, &files, NULL,
       NULL },
@@ -676,6 +691,7 @@ main (int argc, char **argv)
   fields_init ();
 
   context = g_option_context_new ("[FILE…]");
+  g_option_context_set_help_enabled (context, FALSE);
   g_option_context_set_summary (
       context,
       "Print every answer libtolvane-glib gives for desktop entry files:\n"
@@ -684,24 +700,42 @@ main (int argc, char **argv)
       "A FILE that is a folder stands for every *.desktop file under it,\n"
       "- for standard input. With no FILE, standard input is read when it is\n"
       "not a terminal; otherwise the bundled example is inspected.");
-  g_option_context_set_description (
-      context,
-      "Exit status: 0 on success; 1 when a file does not load, --get has\n"
-      "no answer or the output could not be written; 2 for a usage error\n"
-      "or an unknown FIELD.\n"
-      "See tolvane-inspect(1) for the fields and the JSON keys.");
+  g_autofree gchar *table = field_table ();
+  g_autofree gchar *description = g_strdup_printf (
+      "FIELD is one of these names or its JSON name, or GROUP/KEY for any "
+      "key,\nas in \"%s/%s\":\n%s\n"
+      "Exit status: 0 on success; 1 when --get found no answer in any file;\n"
+      "2 for trouble: a usage error, a file or folder that did not load, or\n"
+      "output that could not be written.\n"
+      "See tolvane-inspect(1) for the JSON keys.",
+      G_KEY_FILE_DESKTOP_GROUP, G_KEY_FILE_DESKTOP_KEY_EXEC, table);
+  g_option_context_set_description (context, description);
   g_option_context_add_main_entries (context, options, NULL);
   if (!g_option_context_parse (context, &argc, &argv, &error))
     return usage_error (error->message);
 
+  if (help)
+    {
+      g_autofree gchar *text = g_option_context_get_help (context, TRUE, NULL);
+      fputs (text, stdout);
+      return close_stdout (EXIT_FOUND);
+    }
   if (version)
     {
       printf ("tolvane-inspect %s\n", TOLVANE_VERSION);
-      return close_stdout (0);
+      return close_stdout (EXIT_FOUND);
+    }
+  if (list_fields)
+    {
+      for (gsize i = 0; i < N_FIELDS; i++)
+        printf ("%s\t%s\n", fields[i].accessor->key, fields[i].json_name);
+      return close_stdout (EXIT_FOUND);
     }
   guint n_files = files != NULL ? g_strv_length (files) : 0;
   if (list && (n_files > 0 || get != NULL))
     return usage_error ("--list takes no FILE and no --get");
+  if (keep_going && !list)
+    return usage_error ("--keep-going goes with --list only");
   if (get != NULL && g_strv_length (get) > 1)
     return usage_error ("--get is given more than once");
   guint n_stdin = 0;
@@ -712,31 +746,43 @@ main (int argc, char **argv)
   Query query = { NULL, NULL, NULL };
   if (get != NULL && !query_init (&query, get[0]))
     {
-      print_fields (get[0]);
-      return EXIT_USAGE;
+      g_autofree gchar *shown = escape (get[0], 80);
+      fprintf (stderr,
+               "tolvane-inspect: unknown field \"%s\"; "
+               "tolvane-inspect --help lists the fields\n",
+               shown);
+      return EXIT_TROUBLE;
     }
 
-  if (list)
-    return close_stdout (show_list (json));
-
-  if (n_files == 0)
+  if (n_files == 0 && !list)
     {
       g_strfreev (files);
       files = g_new0 (char *, 2);
-      files[0] = isatty (STDIN_FILENO) ? example_path () : g_strdup ("-");
+      files[0] = g_strdup (isatty (STDIN_FILENO) ? example_path () : "-");
     }
-  /* Like grep, name the file when there may be several. */
-  bool several = n_files > 1 || (n_files == 1 && strcmp (files[0], "-") != 0 &&
-                                 g_file_test (files[0], G_FILE_TEST_IS_DIR));
-  int status = 0;
-  g_autoptr (GPtrArray) inputs = gather (files, &status);
-  int shown;
-  if (get != NULL)
-    shown = show_get (&query, json, inputs, several);
-  else if (json)
-    shown = show_json (inputs, several);
+  Show show = {
+    .query = get != NULL ? &query : NULL,
+    .list = list,
+    .json = json,
+    /* Like grep, name the file when there may be several. */
+    .several = n_files > 1 || (n_files == 1 && strcmp (files[0], "-") != 0 &&
+                               g_file_test (files[0], G_FILE_TEST_IS_DIR)),
+  };
+  bool trouble = false;
+  g_autoptr (GPtrArray) inputs = g_ptr_array_new_with_free_func (input_free);
+  if (list)
+    gather_launcher_entries (inputs, &trouble);
   else
-    shown = show_text (inputs);
+    gather_files (inputs, files, &trouble);
+  trouble |= !show_all (&show, inputs);
   g_free (query.group);
-  return close_stdout (status != 0 ? status : shown);
+
+  int status = EXIT_FOUND;
+  if (list && keep_going)
+    status = EXIT_FOUND;
+  else if (trouble)
+    status = EXIT_TROUBLE;
+  else if (show.query != NULL && !show.found)
+    status = EXIT_NOT_FOUND;
+  return close_stdout (status);
 }
