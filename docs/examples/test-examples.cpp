@@ -191,4 +191,26 @@ TEST_F (Example, ShowFollowsTheKeysAndTheCurrentDesktops)
              here);
   EXPECT_EQ (run ("show", files, { { "PATH", path } }), unset);
 }
+TEST_F (Example, WhyNullTellsTheCausesApart)
+{
+  write ("odd.desktop", "[Desktop Entry]\nName=Notes\nTerminal=true\n"
+                        "Off=false\nOdd=maybe\nRaw=caf\xe9\n");
+  std::vector<std::string> args = { "odd.desktop" };
+  for (const char *key : { "Name", "Terminal", "Off", "Odd", "Raw", "Missing" })
+    args.insert (args.end (), { "Desktop Entry", key });
+  args.insert (args.end (), { "Other", "Name" });
+  EXPECT_EQ (
+      run ("why-null", args),
+      "Desktop Entry/Name: text \"Notes\", boolean false (not a value of this "
+      "kind)\n"
+      "Desktop Entry/Terminal: text \"true\", boolean true\n"
+      "Desktop Entry/Off: text \"false\", boolean false\n"
+      "Desktop Entry/Odd: text \"maybe\", boolean false (not a value of this "
+      "kind)\n"
+      "Desktop Entry/Raw: text NULL (not UTF-8), boolean false (not a value of "
+      "this kind)\n"
+      "Desktop Entry/Missing: text NULL (no such key), boolean false (no such "
+      "key)\n"
+      "Other/Name: text NULL (no such group), boolean false (no such group)\n");
+}
 } // namespace
