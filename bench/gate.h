@@ -60,6 +60,9 @@ inline const std::map<std::string, double> entry_calls = {
   { "g_key_file_ref", 1 },
   { "g_key_file_unref", 1 },
 };
+// A load from a path first asks what the path names, so as never to open a
+// FIFO.
+inline const std::map<std::string, double> path_calls = { { "stat", 1 } };
 
 // One row of the table.
 struct Row
@@ -90,6 +93,8 @@ judge (const Counts &counts)
         diff[callee] -= n;
       for (const auto &[callee, n] : entry_calls)
         diff[callee] -= rule.makes_entry ? n * units : 0;
+      for (const auto &[callee, n] : path_calls)
+        diff[callee] -= strcmp (rule.work, "scan-path") == 0 ? n * units : 0;
       for (const auto &[callee, n] : diff)
         if (n != 0)
           {

@@ -35,6 +35,8 @@ within_limits ()
         {
           for (const auto &[callee, n] : entry_calls)
             calls[callee] += n * units;
+          for (const auto &[callee, n] : path_calls)
+            calls[callee] += work == "scan-path" ? n * units : 0;
           counts[work + "/gio"] = { units,
                                     1e9 * units,
                                     { { "g_object_new", units } } };
@@ -100,6 +102,9 @@ const Case cases[] = {
         c["query-app-cached/library"].calls[callee] += n * per_count;
     },
     "query-app-cached", "FAILED" },
+  { "PathCheckOnlyOnPathScans",
+    [] (Counts &c) { c["scan-buffer/library"].calls["stat"] += files; },
+    "scan-buffer", "FAILED" },
   { "LibraryNotCounted",
     [] (Counts &c) { c.erase ("query-app-absent/library"); },
     "query-app-absent", "NOT MEASURED" },

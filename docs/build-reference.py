@@ -76,8 +76,13 @@ def main(argv):
     work, out = os.path.abspath(work), os.path.abspath(out)
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(os.path.join(work, "html"))
-    for name in (MAIN, MODULE + "-sections.txt"):
+    for name in (MAIN, MODULE + "-sections.txt", "launchers.xml"):
         shutil.copy(os.path.join(docs, name), work)
+    # The launcher page shows its examples, and the folder walk they use.
+    examples = os.path.join(work, "examples")
+    shutil.copytree(os.path.join(docs, "examples"), examples)
+    for name in ("desktop-files.h", "desktop-files.c"):
+        shutil.copy(os.path.join(docs, "..", "common", name), examples)
     shutil.copy(version_xml, work)
 
     source = "--source-dir=" + os.path.abspath(headers)

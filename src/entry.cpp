@@ -7,6 +7,8 @@
 
 #include "entry-private.h"
 
+#include <glib/gstdio.h>
+
 GCorvelEntry *
 g_corvel_entry_new_from_keyfile (GKeyFile *key_file)
 {
@@ -23,6 +25,20 @@ GCorvelEntry *
 g_corvel_entry_new_from_filename (const gchar *path)
 {
   tolvane_return_val_if_fail (path != NULL, NULL);
+
+  /* GKeyFile opens the path before it looks at what it names, and opening
+   * a FIFO without a writer waits for one forever. So anything but a
+   * regular file or a folder is turned away here, with the reason GLib
+   * gives for a folder; whatever stat() cannot see, GLib still reports in
+   * its own words. */
+  GStatBuf st;
+  if (g_stat (path, &st) == 0 && !S_ISREG (st.st_mode) && !S_ISDIR (st.st_mode))
+    {
+      g_log (NULL, G_LOG_LEVEL_WARNING,
+             "Could not load desktop entry from \"%s\": %s", path,
+             g_dgettext ("glib20", "Not a regular file"));
+      return NULL;
+    }
 
   g_autoptr (GKeyFile) key_file = g_key_file_new ();
   g_autoptr (GError) error = NULL;

@@ -6,6 +6,7 @@
 
 #include <errno.h>
 #include <glib/gstdio.h>
+#include <unistd.h>
 
 #include <atomic>
 
@@ -52,27 +53,37 @@ TEST_F (Lifecycle, KeyfileEntriesShareTheCallersKeyFile)
   EXPECT_EQ (take (g_corvel_entry_value (second.get (), "A", "K")), "v");
 }
 
-// Loads @text through a file of its own, removed again after the load.
+// Loads @text through a file of its own, or through a symbolic link to it,
+// both removed again after the load.
 EntryPtr
-entry_from_file (const std::string &text)
+entry_from_file (const std::string &text, bool through_link = false)
 {
   g_autofree gchar *dir = g_dir_make_tmp ("tolvane-XXXXXX", NULL);
   EXPECT_NE (dir, nullptr);
   g_autofree gchar *path = g_build_filename (dir, "app.desktop", NULL);
+  g_autofree gchar *link = g_build_filename (dir, "link.desktop", NULL);
   EXPECT_TRUE (g_file_set_contents (path, text.c_str (), -1, NULL));
-  EntryPtr entry (g_corvel_entry_new_from_filename (path));
+  EXPECT_EQ (symlink (path, link), 0);
+  EntryPtr entry (
+      g_corvel_entry_new_from_filename (through_link ? link : path));
   EXPECT_NE (entry, nullptr);
+  g_unlink (link);
   g_unlink (path);
   g_rmdir (dir);
   return entry;
 }
 
-TEST_F (Lifecycle, LoadsFromAPath)
+// A link to a regular file loads like the file: the check for what a path
+// names follows links, as opening it does.
+TEST_F (Lifecycle, LoadsFromAPathOrALinkToIt)
 {
-  EntryPtr entry = entry_from_file (kSample);
-  ASSERT_NE (entry, nullptr);
-  EXPECT_EQ (take (g_corvel_entry_value (entry.get (), "Other", "Key")),
-             "other");
+  for (bool through_link : { false, true })
+    {
+      EntryPtr entry = entry_from_file (kSample, through_link);
+      ASSERT_NE (entry, nullptr);
+      EXPECT_EQ (take (g_corvel_entry_value (entry.get (), "Other", "Key")),
+                 "other");
+    }
 }
 
 // Both constructors keep only the translations of the current languages.

@@ -9,7 +9,13 @@
 
 #include <errno.h>
 #include <glib/gstdio.h>
+#include <locale.h>
+#include <string.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace
 {
@@ -90,6 +96,21 @@ protected:
     g_autofree gchar *path = g_build_filename (dir, name, NULL);
     EXPECT_TRUE (
         g_file_set_contents (path, bytes.data (), bytes.size (), NULL));
+    return path;
+  }
+  // A Unix socket, left in the file system after its descriptor is closed.
+  std::string socket_file (const char *name)
+  {
+    std::string path = std::string (dir) + "/" + name;
+    struct sockaddr_un addr = {};
+    addr.sun_family = AF_UNIX;
+    EXPECT_LT (path.size (), sizeof addr.sun_path);
+    memcpy (addr.sun_path, path.c_str (),
+            MIN (path.size () + 1, sizeof addr.sun_path));
+    int fd = socket (AF_UNIX, SOCK_STREAM, 0);
+    EXPECT_GE (fd, 0);
+    EXPECT_EQ (bind (fd, (struct sockaddr *) &addr, sizeof addr), 0);
+    close (fd);
     return path;
   }
   gchar *dir = nullptr;
@@ -252,16 +273,17 @@ const PathCase kPathCases[] = {
 INSTANTIATE_TEST_SUITE_P (Table, PathThatDoesNotLoad,
                           ::testing::ValuesIn (kPathCases), CaseName ());
 
-TEST_F (Hostile, UnreadableFile)
+// Loads @path in the load probe, a process of its own, which exits 0 when
+// the load gives NULL and exactly the warning @want, and 77 when root cannot
+// drop its privileges. The alarm, which outlives exec, ends a probe whose
+// load never returns; that gives -1.
+int
+load_in_probe (const std::string &path, const std::string &want)
 {
-  std::string path = write ("secret.desktop", "[Desktop Entry]\nName=x\n");
-  ASSERT_EQ (g_chmod (path.c_str (), 0), 0);
-  ASSERT_EQ (g_chmod (dir, 0755), 0);
-  const std::string want = "Could not load desktop entry from \"" + path +
-                           "\": " + g_strerror (EACCES);
-  // Root reads any file, so the probe drops to "nobody" first.
   const char *probe = g_getenv ("TOLVANE_LOAD_PROBE");
-  ASSERT_NE (probe, nullptr) << "TOLVANE_LOAD_PROBE names the load probe";
+  EXPECT_NE (probe, nullptr) << "TOLVANE_LOAD_PROBE names the load probe";
+  if (probe == NULL)
+    return -1;
   std::vector<const char *> argv;
   if (const char *wrapper = g_getenv ("TOLVANE_EXE_WRAPPER"))
     argv.push_back (wrapper);
@@ -270,14 +292,69 @@ TEST_F (Hostile, UnreadableFile)
   argv.push_back (NULL);
   gint status = 0;
   g_autoptr (GError) error = NULL;
-  ASSERT_TRUE (g_spawn_sync (NULL, const_cast<gchar **> (argv.data ()), NULL,
-                             G_SPAWN_SEARCH_PATH, NULL, NULL, NULL, NULL,
-                             &status, &error))
-      << error->message;
-  ASSERT_TRUE (WIFEXITED (status));
-  if (WEXITSTATUS (status) == 77)
+  bool spawned = g_spawn_sync (
+      NULL, const_cast<gchar **> (argv.data ()), NULL, G_SPAWN_SEARCH_PATH,
+      [] (gpointer) { alarm (20); }, NULL, NULL, NULL, &status, &error);
+  EXPECT_TRUE (spawned) << error->message;
+  return spawned && WIFEXITED (status) ? WEXITSTATUS (status) : -1;
+}
+
+TEST_F (Hostile, UnreadableFile)
+{
+  std::string path = write ("secret.desktop", "[Desktop Entry]\nName=x\n");
+  ASSERT_EQ (g_chmod (path.c_str (), 0), 0);
+  ASSERT_EQ (g_chmod (dir, 0755), 0);
+  const std::string want = "Could not load desktop entry from \"" + path +
+                           "\": " + g_strerror (EACCES);
+  // Root reads any file, so the probe drops to "nobody" first.
+  int status = load_in_probe (path, want);
+  if (status == 77)
     GTEST_SKIP () << "cannot drop root privileges to test an unreadable file";
-  EXPECT_EQ (WEXITSTATUS (status), 0) << "expected NULL and: " << want;
+  EXPECT_EQ (status, 0) << "expected NULL and: " << want;
+}
+
+// Neither regular files nor folders: opening a FIFO that has no writer
+// waits for one, so each load runs in the probe. All are turned away with
+// the reason GLib gives for a folder, before anything is opened.
+TEST_F (Hostile, SpecialFilesAreTurnedAwayWithoutBlocking)
+{
+  std::string fifo = std::string (dir) + "/fifo.desktop";
+  std::string link = std::string (dir) + "/link.desktop";
+  std::string sock = socket_file ("socket.desktop");
+  ASSERT_EQ (mkfifo (fifo.c_str (), 0644), 0);
+  ASSERT_EQ (symlink (fifo.c_str (), link.c_str ()), 0);
+  ASSERT_EQ (g_chmod (dir, 0755), 0);
+
+  std::string reason = glib_reason_for_path (dir);
+  ASSERT_NE (reason, "");
+  for (const std::string &path :
+       { fifo, link, sock, std::string ("/dev/null") })
+    {
+      int status = load_in_probe (path, "Could not load desktop entry from \"" +
+                                            path + "\": " + reason);
+      if (status == 77)
+        GTEST_SKIP () << "cannot drop root privileges for the probe";
+      EXPECT_EQ (status, 0) << path << ": expected NULL and: " << reason
+                            << (status == -1 ? " (the load blocked)" : "");
+    }
+}
+
+// The reason is GLib's own text in GLib's translation. A socket does not
+// block, so it loads here, in the test's own locale.
+TEST_F (Hostile, SpecialFileReasonIsInGLibsTranslation)
+{
+  std::string sock = socket_file ("socket.desktop");
+  ScopedEnv language ("LANGUAGE", "de");
+  std::string locale = setlocale (LC_ALL, NULL);
+  setlocale (LC_ALL, "");
+  std::string reason = glib_reason_for_path (dir);
+  EntryPtr entry (g_corvel_entry_new_from_filename (sock.c_str ()));
+  setlocale (LC_ALL, locale.c_str ());
+  EXPECT_EQ (entry, nullptr);
+  expect_one_log (G_LOG_LEVEL_WARNING, "Could not load desktop entry from \"" +
+                                           sock + "\": " + reason);
+  if (reason == "Not a regular file")
+    GTEST_SKIP () << "GLib's German messages are not installed";
 }
 
 TEST_F (Hostile, FiftyMebibyteFile)

@@ -1,0 +1,216 @@
+// SPDX-FileCopyrightText: The libtolvane-glib authors
+// SPDX-License-Identifier: LGPL-2.1-or-later
+
+// Runs each example of the launcher page (docs/launchers.xml) on a fixture
+// of its own, XDG folders in a temporary folder, and checks what it prints.
+#include <gtest/gtest.h>
+
+#include <glib.h>
+#include <glib/gstdio.h>
+
+#include <errno.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace
+{
+class Example : public ::testing::Test
+{
+protected:
+  void SetUp () override
+  {
+    root = g_dir_make_tmp ("tolvane-launcher-XXXXXX", NULL);
+    ASSERT_NE (root, nullptr);
+  }
+  void TearDown () override
+  {
+    const char *argv[] = { "rm", "-rf", root, NULL };
+    g_spawn_sync (NULL, (gchar **) argv, NULL, G_SPAWN_SEARCH_PATH, NULL, NULL,
+                  NULL, NULL, NULL, NULL);
+    g_free (root);
+  }
+
+  // Writes @text to @name below the root, making its folders.
+  std::string write (const std::string &name, const std::string &text,
+                     int mode = 0644)
+  {
+    std::string path = std::string (root) + "/" + name;
+    g_autofree gchar *dir = g_path_get_dirname (path.c_str ());
+    EXPECT_EQ (g_mkdir_with_parents (dir, 0755), 0);
+    EXPECT_TRUE (g_file_set_contents (path.c_str (), text.c_str (), -1, NULL));
+    EXPECT_EQ (g_chmod (path.c_str (), mode), 0);
+    return path;
+  }
+
+  // Runs the example @name in the root folder with @args and the
+  // environment changed by @env (an empty value unsets). Expects nothing on
+  // standard error and exit status 0, and gives standard output with the
+  // root's path written ROOT. An alarm ends an example that blocks.
+  std::string run (const char *name, const std::vector<std::string> &args,
+                   const std::map<std::string, std::string> &env = {})
+  {
+    g_autofree gchar *exe =
+        g_build_filename (g_getenv ("TOLVANE_EXAMPLES"), name, NULL);
+    std::vector<const char *> argv;
+    if (const char *wrapper = g_getenv ("TOLVANE_EXE_WRAPPER"))
+      argv.push_back (wrapper);
+    argv.push_back (exe);
+    for (const std::string &arg : args)
+      argv.push_back (arg.c_str ());
+    argv.push_back (NULL);
+    gchar **envp = g_get_environ ();
+    envp = g_environ_setenv (envp, "LC_ALL", "C.UTF-8", TRUE);
+    for (const char *unset : { "LANGUAGE", "XDG_CURRENT_DESKTOP" })
+      envp = g_environ_unsetenv (envp, unset);
+    for (const auto &[key, value] : env)
+      envp = value.empty ()
+                 ? g_environ_unsetenv (envp, key.c_str ())
+                 : g_environ_setenv (envp, key.c_str (), value.c_str (), TRUE);
+    g_autofree gchar *out = NULL, *err = NULL;
+    gint status = -1;
+    g_autoptr (GError) error = NULL;
+    bool ran = g_spawn_sync (
+        root, (gchar **) argv.data (), envp, G_SPAWN_DEFAULT,
+        [] (gpointer) { alarm (20); }, NULL, &out, &err, &status, &error);
+    g_strfreev (envp);
+    EXPECT_TRUE (ran) << error->message;
+    if (!ran)
+      return "";
+    EXPECT_TRUE (WIFEXITED (status) && WEXITSTATUS (status) == 0)
+        << name << ": status " << status;
+    EXPECT_STREQ (err, "") << name;
+    std::string text = out;
+    for (size_t at; (at = text.find (root)) != std::string::npos;)
+      text.replace (at, strlen (root), "ROOT");
+    return text;
+  }
+
+  gchar *root = nullptr;
+};
+
+const std::string kNotes = "[Desktop Entry]\nType=Application\nName=Notes\n"
+                           "Name[de]=Notizen\nName[fr]=Notes (fr)\n"
+                           "Exec=notes %U\n";
+
+TEST_F (Example, QuietLoadGivesTheReasonAndLogsNothing)
+{
+  write ("notes.desktop", kNotes);
+  write ("broken.desktop", "Name=Notes\n");
+  ASSERT_EQ (mkfifo ((std::string (root) + "/fifo.desktop").c_str (), 0644), 0);
+  EXPECT_EQ (run ("quiet-load", { "notes.desktop", "broken.desktop",
+                                  "fifo.desktop", "missing.desktop" }),
+             "notes.desktop: Notes\n"
+             "broken.desktop: skipped: Key file does not start with a group\n"
+             "fifo.desktop: skipped: Not a regular file\n"
+             "missing.desktop: skipped: " +
+                 std::string (g_strerror (ENOENT)) + "\n");
+}
+
+TEST_F (Example, LanguageIsTheCallersBesideTheUsers)
+{
+  write ("notes.desktop", kNotes);
+  EXPECT_EQ (run ("language", { "notes.desktop", "de" }),
+             "Name: Notes\nName[de]: Notizen\n");
+  EXPECT_EQ (
+      run ("language", { "notes.desktop", "de_AT" }, { { "LANGUAGE", "fr" } }),
+      "Name: Notes (fr)\nName[de_AT]: Notizen\n");
+  EXPECT_EQ (
+      run ("language", { "notes.desktop", "sv" }, { { "LANGUAGE", "de" } }),
+      "Name: Notizen\nName[sv]: Notes\n");
+}
+
+TEST_F (Example, DesktopIdsFirstFolderWins)
+{
+  for (const char *name :
+       { "home/applications/editor.desktop", "one/applications/editor.desktop",
+         "one/applications/office/viewer.desktop",
+         "one/applications/readme.txt",
+         "two/applications/office-viewer.desktop",
+         "two/applications/notes.desktop" })
+    write (name, kNotes);
+  std::string r = root;
+  EXPECT_EQ (
+      run ("desktop-ids", {},
+           { { "XDG_DATA_HOME", r + "/home" },
+             { "XDG_DATA_DIRS", r + "/one:" + r + "/none:" + r + "/two" } }),
+      "editor.desktop ROOT/home/applications/editor.desktop\n"
+      "office-viewer.desktop ROOT/one/applications/office/viewer.desktop\n"
+      "notes.desktop ROOT/two/applications/notes.desktop\n");
+}
+
+struct ShowCase
+{
+  const char *file, *keys;
+  bool shown_here, shown_unset; // on "Tarn:Fell", and with no desktop
+};
+
+// TryExec paths are below ROOT, written as ROOT.
+const ShowCase kShowCases[] = {
+  { "plain", "", true, true },
+  { "hidden", "Hidden=true\n", false, false },
+  { "no-display", "NoDisplay=true\n", false, false },
+  { "displayed", "NoDisplay=false\n", true, true },
+  { "only-here", "OnlyShowIn=Other;Fell;\n", true, false },
+  { "only-elsewhere", "OnlyShowIn=Other;\n", false, false },
+  { "only-nowhere", "OnlyShowIn=\n", false, false },
+  { "not-here", "NotShowIn=Other;Tarn;\n", false, true },
+  { "not-elsewhere", "NotShowIn=Other;\n", true, true },
+  { "try-name", "TryExec=present\n", true, true },
+  { "try-path", "TryExec=ROOT/bin/present\n", true, true },
+  { "try-not-executable", "TryExec=ROOT/bin/plain\n", false, false },
+  { "try-folder", "TryExec=ROOT/bin\n", false, false },
+  { "try-absent", "TryExec=absent\n", false, false },
+};
+
+TEST_F (Example, ShowFollowsTheKeysAndTheCurrentDesktops)
+{
+  write ("bin/present", "#!/bin/sh\n", 0755);
+  write ("bin/plain", "#!/bin/sh\n", 0644);
+  std::vector<std::string> files;
+  std::string here, unset;
+  for (const ShowCase &c : kShowCases)
+    {
+      std::string keys = c.keys;
+      if (size_t at = keys.find ("ROOT"); at != std::string::npos)
+        keys.replace (at, 4, root);
+      files.push_back (std::string (c.file) + ".desktop");
+      write (files.back (), "[Desktop Entry]\nType=Application\nName=App\n"
+                            "Exec=app\n" +
+                                keys);
+      here += files.back () + (c.shown_here ? ": shown\n" : ": not shown\n");
+      unset += files.back () + (c.shown_unset ? ": shown\n" : ": not shown\n");
+    }
+  std::string path = std::string (root) + "/bin";
+  EXPECT_EQ (run ("show", files,
+                  { { "XDG_CURRENT_DESKTOP", "Tarn:Fell" }, { "PATH", path } }),
+             here);
+  EXPECT_EQ (run ("show", files, { { "PATH", path } }), unset);
+}
+TEST_F (Example, WhyNullTellsTheCausesApart)
+{
+  write ("odd.desktop", "[Desktop Entry]\nName=Notes\nTerminal=true\n"
+                        "Off=false\nOdd=maybe\nRaw=caf\xe9\n");
+  std::vector<std::string> args = { "odd.desktop" };
+  for (const char *key : { "Name", "Terminal", "Off", "Odd", "Raw", "Missing" })
+    args.insert (args.end (), { "Desktop Entry", key });
+  args.insert (args.end (), { "Other", "Name" });
+  EXPECT_EQ (
+      run ("why-null", args),
+      "Desktop Entry/Name: text \"Notes\", boolean false (not a value of this "
+      "kind)\n"
+      "Desktop Entry/Terminal: text \"true\", boolean true\n"
+      "Desktop Entry/Off: text \"false\", boolean false\n"
+      "Desktop Entry/Odd: text \"maybe\", boolean false (not a value of this "
+      "kind)\n"
+      "Desktop Entry/Raw: text NULL (not UTF-8), boolean false (not a value of "
+      "this kind)\n"
+      "Desktop Entry/Missing: text NULL (no such key), boolean false (no such "
+      "key)\n"
+      "Other/Name: text NULL (no such group), boolean false (no such group)\n");
+}
+} // namespace
