@@ -114,9 +114,14 @@ five_queries (State &state)
 {
   std::string text = sized_file (state);
   GCorvelEntry *e = g_corvel_entry_new_from_bytes (text.data (), text.size ());
+  const Query *five[] = { &by_name (queries, "text"),
+                          &by_name (queries, "list"),
+                          &by_name (queries, "bool"),
+                          &by_name (queries, "translated"),
+                          &by_name (queries, "app-cached") };
   for (auto _ : state)
-    for (int i : { 0, 1, 2, 3, 4 })
-      queries[i].library (e);
+    for (const Query *q : five)
+      q->library (e);
   g_corvel_entry_unref (e);
 }
 
@@ -181,7 +186,7 @@ main (int argc, char **argv)
             ->Unit (benchmark::kMillisecond);
       RegisterBenchmark (("hold" + name).c_str (), hold, &c)
           ->Unit (benchmark::kMillisecond);
-      if (&c != &contenders[2])
+      if (strcmp (c.name, "gio") != 0)
         RegisterBenchmark (("construct" + name).c_str (), construct, &c)
             ->Apply (scale);
     }

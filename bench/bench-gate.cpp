@@ -32,12 +32,14 @@ struct Work
 
 // Adds to @section the instructions that @ours (the program and the
 // library) execute in the dump at @path, and the calls that they make out
-// of them. A call through a stub that callgrind cannot place ("???", a
-// .plt.got entry) counts as one of the function that the stub jumps to.
-// Returns all the instructions, or -1 when the dump is not @work's.
+// of them, and to @counted the objects whose instructions it added. A call
+// through a stub that callgrind cannot place ("???", a .plt.got entry)
+// counts as one of the function that the stub jumps to. Returns all the
+// instructions, or -1 when the dump is not @work's.
 double
 read_dump (const std::string &path, const std::string &work,
-           const std::set<std::string> &ours, Section &section)
+           const std::set<std::string> &ours, Section &section,
+           std::set<std::string> &counted)
 {
   g_autofree gchar *text = NULL;
   if (!g_file_get_contents (path.c_str (), &text, NULL, NULL) ||
@@ -59,7 +61,7 @@ read_dump (const std::string &path, const std::string &work,
         {
           const char *cost = strchr (l, ' ');
           if (calls < 0 && mine && cost != NULL)
-            section.own += g_ascii_strtod (cost, NULL);
+            section.own += g_ascii_strtod (cost, NULL), counted.insert (ob);
           if (calls >= 0 && mine && !ours.count (callee_ob))
             (callee_ob == "???" ? through_stubs : section.calls)[callee] +=
                 calls;
@@ -85,6 +87,17 @@ read_dump (const std::string &path, const std::string &work,
   for (const auto &[stub, n] : through_stubs)
     section.calls[stubs.count (stub) ? stubs[stub] : stub] += n;
   return total;
+}
+
+// Counts @w's run alone. Out of line, so that the few instructions of the
+// program that the count takes in are the same for every work, whatever
+// the compiler makes of main's loop.
+__attribute__ ((noinline)) void
+collect (const Work &w)
+{
+  CALLGRIND_TOGGLE_COLLECT;
+  w.run ();
+  CALLGRIND_TOGGLE_COLLECT;
 }
 
 std::string
@@ -155,36 +168,35 @@ main (int argc, char **argv)
             { std::string (buffer ? "scan-buffer/" : "scan-path/") + c.name,
               (double) corpus.files.size (),
               [&corpus, &c, buffer] { scan (c, corpus.files, buffer); } });
+  const Contender *library = &by_name (contenders, "library");
   for (const Query &q : queries)
-    for (bool library : { true, false })
-      if (!corpus.files.empty () &&
-          (only == NULL || only == &contenders[library ? 0 : 1]))
+    for (const Contender *c : { library, &by_name (contenders, "raw") })
+      if (!corpus.files.empty () && (only == NULL || only == c))
         {
           const QueryFile &file = q.with_app ? app : plain;
-          file.ask (q, library);
-          works.push_back ({ std::string ("query-") + q.name +
-                                 (library ? "/library" : "/raw"),
-                             per_count, [&file, &q, library] {
+          bool by_library = c == library;
+          file.ask (q, by_library);
+          works.push_back ({ std::string ("query-") + q.name + "/" + c->name,
+                             per_count, [&file, &q, by_library] {
                                for (int i = 0; i < per_count; i++)
-                                 file.ask (q, library);
+                                 file.ask (q, by_library);
                              } });
         }
 
   CALLGRIND_START_INSTRUMENTATION;
   for (const Work &w : works)
     {
-      CALLGRIND_TOGGLE_COLLECT;
-      w.run ();
-      CALLGRIND_TOGGLE_COLLECT;
+      collect (w);
       CALLGRIND_DUMP_STATS_AT (w.name.c_str ());
     }
   CALLGRIND_STOP_INSTRUMENTATION;
 
-  Dl_info library;
-  dladdr ((void *) g_corvel_entry_ref, &library);
-  std::set<std::string> ours = { real_path (library.dli_fname),
+  Dl_info shared;
+  dladdr ((void *) g_corvel_entry_ref, &shared);
+  std::set<std::string> ours = { real_path (shared.dli_fname),
                                  real_path (argv[0]) };
   Counts counts;
+  std::set<std::string> counted;
   if (only != NULL)
     printf ("%-28s %15s %12s %12s\n", "per file or query", "instructions",
             "own", "GLib calls");
@@ -193,7 +205,8 @@ main (int argc, char **argv)
       Section &s = counts[works[i].name];
       s.units = works[i].units;
       std::string path = dumps + ("/section." + std::to_string (i + 1));
-      double total = read_dump (path, works[i].name, ours, s), calls = 0;
+      double total = read_dump (path, works[i].name, ours, s, counted),
+             calls = 0;
       if (total < 0)
         {
           fprintf (stderr, "bench-gate: no count of %s in %s\n",
@@ -206,5 +219,21 @@ main (int argc, char **argv)
         printf ("%-28s %15.3f %12.3f %12.3f\n", works[i].name.c_str (),
                 total / s.units, s.own / s.units, calls / s.units);
     }
+  // The own instructions are the program's and the library's as the dumps
+  // name them, and nothing of GLib's or libc's: a name that matched no
+  // object would leave that cost out, one too many would hide it.
+  for (const std::string &object : ours)
+    if (only == NULL && !counted.count (object))
+      {
+        fprintf (stderr, "bench-gate: counted nothing of %s\n",
+                 object.c_str ());
+        return 1;
+      }
+  for (const std::string &object : counted)
+    if (glib_or_libc (object))
+      {
+        fprintf (stderr, "bench-gate: counts %s as its own\n", object.c_str ());
+        return 1;
+      }
   return only != NULL || report (judge (counts)) ? 0 : 1;
 }

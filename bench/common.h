@@ -18,6 +18,7 @@
 #include <glib/gstdio.h>
 
 #include <cstdio>
+#include <cstring>
 
 using benchmark::DoNotOptimize;
 
@@ -151,6 +152,18 @@ inline const Contender contenders[] = {
     [] (void *e) { g_key_file_unref ((GKeyFile *) e); } },
   { "gio", gio_load, gio_ask, g_object_unref },
 };
+
+// The row of @table named @name. Rows are picked by name, never by place,
+// so that reordering a table cannot swap what a row measures.
+template <typename Row, size_t n>
+const Row &
+by_name (const Row (&table)[n], const char *name)
+{
+  for (const Row &row : table)
+    if (strcmp (row.name, name) == 0)
+      return row;
+  g_error ("bench: no row named %s", name);
+}
 
 inline bool
 visit (const Contender &c, const File &f, bool buffer)

@@ -139,3 +139,16 @@ report (const std::vector<Row> &rows)
             rows.size ());
   return missed + not_run == 0;
 }
+
+// Whether @object, as callgrind names it, is GLib or the C library (with
+// its loader), whose instructions are never the library's own: counting
+// them would hide the library's cost in what it calls.
+inline bool
+glib_or_libc (const std::string &object)
+{
+  g_autofree gchar *base = g_path_get_basename (object.c_str ());
+  for (const char *prefix : { "libglib-2.0.so", "libc.so", "ld-linux" })
+    if (g_str_has_prefix (base, prefix))
+      return true;
+  return false;
+}

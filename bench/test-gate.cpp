@@ -141,18 +141,41 @@ INSTANTIATE_TEST_SUITE_P (Gate, Verdicts, testing::ValuesIn (cases),
                             return std::string (info.param.name);
                           });
 
-// The gate's exit status and table on the corpus of TOLVANE_CORPUS.
+// The objects that callgrind names, as this machine and others lay them
+// out: only the program and the library may count as the library's own.
+TEST (Objects, GlibAndLibcAreNeverOurs)
+{
+  const struct
+  {
+    const char *object;
+    bool foreign;
+  } objects[] = {
+    { "/usr/lib/x86_64-linux-gnu/libglib-2.0.so.0.7400.6", true },
+    { "/lib/aarch64-linux-gnu/libglib-2.0.so.0", true },
+    { "/usr/lib/x86_64-linux-gnu/libc.so.6", true },
+    { "/usr/lib64/ld-linux-x86-64.so.2", true },
+    { "/lib/ld-linux-aarch64.so.1", true },
+    { "/build/src/libtolvane-glib.so.0.1.9", false },
+    { "/build/bench/bench-gate", false },
+    { "/usr/lib/x86_64-linux-gnu/libcap.so.2", false },
+  };
+  for (const auto &o : objects)
+    EXPECT_EQ (glib_or_libc (o.object), o.foreign) << o.object;
+}
+
+// The gate's exit status, table and messages on the corpus of
+// TOLVANE_CORPUS.
 int
 run_gate (const char *gate, const char *dir, std::string &out)
 {
   g_autofree gchar *dumps = g_strdup_printf ("--dumps=%s/dumps", dir);
   const char *argv[] = { gate, dumps, NULL };
-  g_autofree gchar *stdout_text = NULL;
+  g_autofree gchar *stdout_text = NULL, *stderr_text = NULL;
   int status = -1;
   g_autoptr (GError) error = NULL;
   g_spawn_sync (NULL, (char **) argv, NULL, G_SPAWN_DEFAULT, NULL, NULL,
-                &stdout_text, NULL, &status, &error);
-  out = error ? error->message : stdout_text;
+                &stdout_text, &stderr_text, &status, &error);
+  out = error ? error->message : std::string (stdout_text) + stderr_text;
   return !error && WIFEXITED (status) ? WEXITSTATUS (status) : -1;
 }
 
@@ -196,18 +219,31 @@ TEST (Gate, PlantedSlowdownFails)
   std::string real, slow;
   EXPECT_EQ (run_gate (gate, dir, real), 0) << real;
   EXPECT_EQ (run_gate (planted, dir, slow), 1) << slow;
-  for (const char *label : { "text query", "application query, group cached",
-                             "launcher scan from paths", "boolean query" })
+  // Only the works that read text through the generic query pay the
+  // planted call, once a read: a launcher reads four strings a file. A
+  // planted copy that planted nothing fails here.
+  const std::map<std::string, int> reads = {
+    { "scan-path", 4 },
+    { "scan-buffer", 4 },
+    { "query-text", 1 },
+    { "query-app-cached", 1 },
+  };
+  for (const Rule &rule : rules)
     {
-      // The boolean query reads no text through the planted call.
-      bool reads_text = strcmp (label, "boolean query") != 0;
-      std::string row = row_of (slow, label);
-      EXPECT_EQ (row.find ("g_key_file_has_group") != std::string::npos,
-                 reads_text)
-          << slow;
-      EXPECT_NE (row.find (reads_text ? "FAILED" : "met"), std::string::npos)
+      auto n = reads.find (rule.work);
+      std::string ending = n == reads.end ()
+                               ? " met"
+                               : "  +" + std::to_string (n->second) +
+                                     " g_key_file_has_group FAILED";
+      EXPECT_TRUE (g_str_has_suffix (row_of (slow, rule.label).c_str (),
+                                     ending.c_str ()))
+          << rule.label << " should end with \"" << ending << "\"\n"
           << slow;
     }
+  g_autofree gchar *missed =
+      g_strdup_printf ("\ngate: FAILED, %zu of %zu rows past", reads.size (),
+                       G_N_ELEMENTS (rules));
+  EXPECT_NE (slow.find (missed), std::string::npos) << slow;
 
   g_autofree gchar *rm = g_strdup_printf ("rm -rf '%s'", dir);
   EXPECT_EQ (system (rm), 0);
