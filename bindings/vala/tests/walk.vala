@@ -6,7 +6,7 @@
  * given as the argument and on small texts: answers, absences, lengths,
  * ownership, and every boolean read as true and as false. One test case per
  * family, so that a failure names its family; GLib's options come first.
- * Usage: walk [--tap] FILE.desktop */
+ * Usage: walk [--tap] [--keep-going] FILE.desktop */
 
 using Tolvane;
 
@@ -220,7 +220,7 @@ void test_application () {
 int main (string[] args) {
 	Test.init (ref args);
 	if (args.length != 2) {
-		printerr ("Usage: %s [--tap] FILE.desktop\n", args[0]);
+		printerr ("Usage: %s [--tap] [--keep-going] FILE.desktop\n", args[0]);
 		return 2;
 	}
 	example_path = args[1];
