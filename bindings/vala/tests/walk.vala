@@ -4,19 +4,23 @@
 
 /* Every family of the library through the Vala binding, on the example file
  * given as the argument and on small texts: answers, absences, lengths,
- * ownership, and every boolean read as true and as false.
- * Usage: walk FILE.desktop */
+ * ownership, and every boolean read as true and as false. One test case per
+ * family, so that a failure names its family; GLib's options come first.
+ * Usage: walk [--tap] [--keep-going] FILE.desktop */
 
 using Tolvane;
 
 const string DE = KeyFileDesktop.GROUP;
 
-int failures = 0;
+/* The file named on the command line. */
+string example_path;
 
+/* A mismatch fails the case without ending it, so that one run names every
+ * answer that is wrong. */
 void check (bool ok, string what) {
 	if (!ok) {
-		stderr.printf ("FAIL: %s\n", what);
-		failures++;
+		printerr ("FAIL: %s\n", what);
+		Test.fail ();
 	}
 }
 
@@ -41,6 +45,12 @@ Entry parse (string text) {
 	return entry;
 }
 
+Entry? load_example () {
+	var entry = Entry.new_from_filename (example_path);
+	check (entry != null, "the example loads");
+	return entry;
+}
+
 /* valac wraps a method taken as a delegate in a function of its own, which
  * calls the method through the header as a direct call does. */
 [CCode (has_target = false)]
@@ -51,12 +61,87 @@ struct BoolCase {
 	public BoolAccessor read;
 }
 
-void walk_example (string path) {
-	var entry = Entry.new_from_filename (path);
-	check (entry != null, "the example loads");
+void test_lifecycle () {
+	var key_file = new KeyFile ();
+	try {
+		key_file.load_from_file (example_path, KeyFileFlags.NONE);
+	} catch (Error error) {
+		check (false, "GLib loads the example: " + error.message);
+		return;
+	}
+	var shared = new Entry.from_keyfile (key_file);
+	key_file.set_string (DE, "Exec", "changed");
+	key_file = null;
+	check_text (shared.get_exec (), "changed", "an entry shares its key file");
+	Entry copy = shared; /* one more reference, dropped with the variable */
+	shared = null;
+	check_text (copy.get_application_id (), "org.example.Notes", "a second reference");
+
+	uint8[] bytes;
+	try {
+		FileUtils.get_data (example_path, out bytes);
+	} catch (Error error) {
+		check (false, error.message);
+		return;
+	}
+	check_text (Entry.new_from_bytes (bytes).get_exec (), "notes %U", "from bytes");
+
+	/* Results are copies: they outlive the entry. */
+	var entry = load_example ();
 	if (entry == null)
 		return;
+	string? exec = entry.get_exec ();
+	string[]? categories = entry.get_categories ();
+	entry = null;
+	check_text (exec, "notes %U", "Exec after the entry is gone");
+	check_list (categories, { "Office", "Utility" }, "Categories after the entry is gone");
 
+	/* One warning for each load that fails: an unexpected one is fatal
+	 * under GLib's test framework, a missing one fails the assertion. */
+	Test.expect_message (null, LogLevelFlags.LEVEL_WARNING, "*/nonexistent/x.desktop*");
+	check (Entry.new_from_filename ("/nonexistent/x.desktop") == null, "a missing file gives null");
+	Test.assert_expected_messages ();
+	Test.expect_message (null, LogLevelFlags.LEVEL_WARNING, "*from data*");
+	check (Entry.new_from_bytes ("garbage\n".data) == null, "garbage gives null");
+	Test.assert_expected_messages ();
+}
+
+void test_generic () {
+	var e = parse ("[Desktop Entry]\nText=a\\nb\nList=x;y\\;z;\nFlag=true\nBad=maybe\n");
+	check_text (e.value (DE, "Text"), "a\nb", "value");
+	check_text (e.value (null, "Text"), null, "value of a null group");
+	check_text (e.value ("Missing", "Text"), null, "value of a missing group");
+	check_list (e.strv_value (DE, "List"), { "x", "y;z" }, "strv_value");
+	check_list (e.strv_value (null, "List"), null, "strv_value of a null group");
+	check (e.bool_value (DE, "Flag") == true, "bool_value true");
+	check (e.bool_value (DE, "Bad") == false, "bool_value of a non-boolean");
+	check (e.bool_value (null, "Flag") == false, "bool_value of a null group");
+	check_list (e.group_keys ("Missing"), null, "keys of a missing group");
+	check_list (parse ("").groups (), {}, "no groups");
+	check_text (parse ("").get_start_group (), null, "no start group");
+
+	var entry = load_example ();
+	if (entry == null)
+		return;
+	check_text (entry.get_start_group (), DE, "start group");
+	check_list (entry.groups (), { DE, "X-Application" }, "groups");
+	check_list (entry.group_keys ("X-Application"),
+	            { "OrganizationName", "ApplicationName", "Sandboxing", "ExecDBus",
+	              "DataDirectory", "Permissions" }, "keys");
+	check (entry.contains (DE, "Exec") && !entry.contains (DE, "Missing"), "contains");
+	check (entry.contains_group ("X-Application") && !entry.contains_group ("Missing"),
+	       "contains_group");
+	check (entry.get_locale_string (DE, "Name") != null, "translated name");
+}
+
+void test_desktop_entry () {
+	var none = parse ("[Desktop Entry]\n");
+	check_text (none.get_exec (), null, "missing Exec");
+	check_list (none.get_categories (), null, "missing Categories");
+
+	var entry = load_example ();
+	if (entry == null)
+		return;
 	check_text (entry.get_app_type (), "Application", "Type");
 	check_text (entry.get_version (), "1.5", "Version");
 	check_text (entry.get_name_unlocalized (), "Notes", "Name");
@@ -78,62 +163,11 @@ void walk_example (string path) {
 	check_list (entry.get_not_show_in (), null, "NotShowIn");
 	check_list (entry.get_mime_type (), { "text/plain", "text/markdown" }, "MimeType");
 	check_list (entry.get_categories (), { "Office", "Utility" }, "Categories");
-
-	check_text (entry.get_app_orgname (), "org.example", "OrganizationName");
-	check_text (entry.get_app_name (), "Notes", "ApplicationName");
-	check_text (entry.get_sandboxing (), "strict", "Sandboxing");
-	check_text (entry.get_exec_dbus (), "notes --dbus", "ExecDBus");
-	check_text (entry.get_data_directory (), "notes", "DataDirectory");
-	check_list (entry.get_app_permissions (), { "network", "documents" }, "Permissions");
-	check_text (entry.get_application_id (), "org.example.Notes", "application id");
-
-	check_text (entry.get_start_group (), DE, "start group");
-	check_list (entry.groups (), { DE, "X-Application" }, "groups");
-	var keys = entry.group_keys ("X-Application");
-	check_list (keys, { "OrganizationName", "ApplicationName", "Sandboxing", "ExecDBus",
-	                    "DataDirectory", "Permissions" }, "keys");
-	check (entry.contains (DE, "Exec") && !entry.contains (DE, "Missing"), "contains");
-	check (entry.contains_group ("X-Application") && !entry.contains_group ("Missing"),
-	       "contains_group");
-	check (entry.get_locale_string (DE, "Name") != null, "translated name");
-
-	/* Results are copies: they outlive the entry. */
-	string? exec = entry.get_exec ();
-	string[]? categories = entry.get_categories ();
-	entry = null;
-	check_text (exec, "notes %U", "Exec after the entry is gone");
-	check_list (categories, { "Office", "Utility" }, "Categories after the entry is gone");
-}
-
-void walk_generic () {
-	var e = parse ("[Desktop Entry]\nText=a\\nb\nList=x;y\\;z;\nFlag=true\nBad=maybe\n"
-	               + "[X-Tarnhold]\nOrganizationName=org.b\nApplicationName=B\nFlags=a;b\nOn=true\n");
-	check_text (e.value (DE, "Text"), "a\nb", "value");
-	check_text (e.value (null, "Text"), null, "value of a null group");
-	check_text (e.value ("Missing", "Text"), null, "value of a missing group");
-	check_list (e.strv_value (DE, "List"), { "x", "y;z" }, "strv_value");
-	check_list (e.strv_value (null, "List"), null, "strv_value of a null group");
-	check (e.bool_value (DE, "Flag") == true, "bool_value true");
-	check (e.bool_value (DE, "Bad") == false, "bool_value of a non-boolean");
-	check (e.bool_value (null, "Flag") == false, "bool_value of a null group");
-	check_list (e.group_keys ("Missing"), null, "keys of a missing group");
-
-	check_text (e.app_str_value ("ApplicationName"), "B", "app_str_value");
-	check_list (e.app_strv_value ("Flags"), { "a", "b" }, "app_strv_value");
-	check (e.app_bool_value ("On") == true && e.app_bool_value ("Flags") == false, "app_bool_value");
-	check_text (e.get_application_id (), "org.b.B", "application id from the second group");
-
-	var none = parse ("[Desktop Entry]\n");
-	check_text (none.get_exec (), null, "missing Exec");
-	check_list (none.get_categories (), null, "missing Categories");
-	check_text (none.get_application_id (), null, "no application section");
-	check_list (parse ("").groups (), {}, "no groups");
-	check_text (parse ("").get_start_group (), null, "no start group");
 }
 
 /* Vala compares with TRUE and FALSE: a result that was not widened from the
  * one-byte bool would match neither. */
-void walk_booleans () {
+void test_booleans () {
 	BoolCase[] cases = {
 		{ "NoDisplay", Entry.get_no_display },
 		{ "Hidden", Entry.get_hidden },
@@ -162,52 +196,38 @@ void walk_booleans () {
 	       "app_bool_value");
 }
 
-void walk_lifecycle (string path) {
-	var key_file = new KeyFile ();
-	try {
-		key_file.load_from_file (path, KeyFileFlags.NONE);
-	} catch (Error error) {
-		check (false, "GLib loads the example: " + error.message);
-		return;
-	}
-	var shared = new Entry.from_keyfile (key_file);
-	key_file.set_string (DE, "Exec", "changed");
-	key_file = null;
-	check_text (shared.get_exec (), "changed", "an entry shares its key file");
-	Entry copy = shared; /* one more reference, dropped with the variable */
-	shared = null;
-	check_text (copy.get_application_id (), "org.example.Notes", "a second reference");
+void test_application () {
+	var e = parse ("[Desktop Entry]\n"
+	               + "[X-Tarnhold]\nOrganizationName=org.b\nApplicationName=B\nFlags=a;b\nOn=true\n");
+	check_text (e.app_str_value ("ApplicationName"), "B", "app_str_value");
+	check_list (e.app_strv_value ("Flags"), { "a", "b" }, "app_strv_value");
+	check (e.app_bool_value ("On") == true && e.app_bool_value ("Flags") == false, "app_bool_value");
+	check_text (e.get_application_id (), "org.b.B", "application id from the second group");
+	check_text (parse ("[Desktop Entry]\n").get_application_id (), null, "no application section");
 
-	uint8[] bytes;
-	try {
-		FileUtils.get_data (path, out bytes);
-	} catch (Error error) {
-		check (false, error.message);
+	var entry = load_example ();
+	if (entry == null)
 		return;
-	}
-	check_text (Entry.new_from_bytes (bytes).get_exec (), "notes %U", "from bytes");
-
-	int warnings = 0;
-	var handler = Log.set_handler (null, LogLevelFlags.LEVEL_WARNING, (domain, level, message) => {
-		warnings++;
-	});
-	check (Entry.new_from_filename ("/nonexistent/x.desktop") == null, "a missing file gives null");
-	check (Entry.new_from_bytes ("garbage\n".data) == null, "garbage gives null");
-	Log.remove_handler (null, handler);
-	check (warnings == 2, "one warning for each load that fails");
+	check_text (entry.get_app_orgname (), "org.example", "OrganizationName");
+	check_text (entry.get_app_name (), "Notes", "ApplicationName");
+	check_text (entry.get_sandboxing (), "strict", "Sandboxing");
+	check_text (entry.get_exec_dbus (), "notes --dbus", "ExecDBus");
+	check_text (entry.get_data_directory (), "notes", "DataDirectory");
+	check_list (entry.get_app_permissions (), { "network", "documents" }, "Permissions");
+	check_text (entry.get_application_id (), "org.example.Notes", "application id");
 }
 
 int main (string[] args) {
+	Test.init (ref args);
 	if (args.length != 2) {
-		stderr.printf ("Usage: %s FILE.desktop\n", args[0]);
+		printerr ("Usage: %s [--tap] [--keep-going] FILE.desktop\n", args[0]);
 		return 2;
 	}
-	walk_example (args[1]);
-	walk_generic ();
-	walk_booleans ();
-	walk_lifecycle (args[1]);
-	if (failures > 0)
-		return 1;
-	print ("every family answered as expected\n");
-	return 0;
+	example_path = args[1];
+	Test.add_func ("/tolvane/lifecycle", test_lifecycle);
+	Test.add_func ("/tolvane/generic", test_generic);
+	Test.add_func ("/tolvane/desktop-entry", test_desktop_entry);
+	Test.add_func ("/tolvane/booleans", test_booleans);
+	Test.add_func ("/tolvane/application", test_application);
+	return Test.run ();
 }
