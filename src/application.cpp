@@ -8,6 +8,26 @@
 #include "app-groups.h"
 #include "entry-private.h"
 
+/**
+ * SECTION:application
+ * @title: The application section
+ * @section_id: tolvane-glib-application
+ * @short_description: who the application is and how it is confined
+ * @include: tolvane-glib.h
+ *
+ * Besides the "Desktop Entry" group, a file may have an application
+ * section. It is read from the first of the groups "X-Application",
+ * "X-Tarnhold" and "Tarnhold" that the file has. The choice is made by the
+ * first application query that finds one of them and then kept for the
+ * life of the entry, even if a shared key file changes later; while none
+ * is found, every query looks again. Keys are never looked up in the other
+ * two groups. Without any of the three, every application query gives
+ * %NULL or false, silently; otherwise each answers as the generic query of
+ * its kind, as [NULL and false][tolvane-glib-null-and-false] says. With a
+ * %NULL entry each logs two [messages][tolvane-glib-messages], and
+ * g_corvel_entry_get_application_id() four.
+ */
+
 namespace
 {
 /* Looks for the application group and keeps the first one found. Out of
@@ -79,6 +99,67 @@ g_corvel_entry_app_bool_value (GCorvelEntry *entry, const gchar *key)
   ACCESSOR_##family##_##kind (name, key)
 #include "accessors.def"
 #undef TOLVANE_ACCESSOR
+
+/* The reference entries of the accessors above, in the order of
+ * accessors.def. */
+
+/**
+ * g_corvel_entry_get_app_orgname:
+ * @entry: a #GCorvelEntry
+ *
+ * Reads the "OrganizationName" key of the application section as text.
+ *
+ * Returns: (transfer full) (nullable): the value, or %NULL
+ */
+
+/**
+ * g_corvel_entry_get_app_name:
+ * @entry: a #GCorvelEntry
+ *
+ * Reads the "ApplicationName" key of the application section as text.
+ *
+ * Returns: (transfer full) (nullable): the value, or %NULL
+ */
+
+/**
+ * g_corvel_entry_get_sandboxing:
+ * @entry: a #GCorvelEntry
+ *
+ * Reads the "Sandboxing" key of the application section as text: the
+ * confinement mode.
+ *
+ * Returns: (transfer full) (nullable): the value, or %NULL
+ */
+
+/**
+ * g_corvel_entry_get_exec_dbus:
+ * @entry: a #GCorvelEntry
+ *
+ * Reads the "ExecDBus" key of the application section as text: the
+ * D-Bus exec line.
+ *
+ * Returns: (transfer full) (nullable): the value, or %NULL
+ */
+
+/**
+ * g_corvel_entry_get_data_directory:
+ * @entry: a #GCorvelEntry
+ *
+ * Reads the "DataDirectory" key of the application section as text.
+ *
+ * Returns: (transfer full) (nullable): the value, or %NULL
+ */
+
+/**
+ * g_corvel_entry_get_app_permissions:
+ * @entry: a #GCorvelEntry
+ * @length: (out) (optional): return location for the number of strings
+ *
+ * Reads the "Permissions" key of the application section as a list.
+ *
+ * Returns: (transfer full) (nullable) (array zero-terminated=1): the list,
+ *   or %NULL
+ */
 
 gchar *
 g_corvel_entry_get_application_id (GCorvelEntry *entry)

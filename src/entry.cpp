@@ -7,6 +7,31 @@
 
 #include "entry-private.h"
 
+/**
+ * SECTION:entry
+ * @title: GCorvelEntry
+ * @section_id: tolvane-glib-GCorvelEntry
+ * @short_description: the handle on one desktop entry file
+ * @include: tolvane-glib.h
+ *
+ * A #GCorvelEntry is an opaque, reference-counted handle on one parsed
+ * desktop entry file. Make one from a path, a buffer or a #GKeyFile, ask it
+ * questions, then drop it. The 49 functions come in four families:
+ *
+ * - [GCorvelEntry][tolvane-glib-GCorvelEntry] (this page): make, share and
+ *   drop an entry.
+ * - [Queries by group and key][tolvane-glib-queries]: any key of any group
+ *   as text, a list or a boolean, and what the file holds.
+ * - ["Desktop Entry" accessors][tolvane-glib-desktop-entry]: one function
+ *   for each key of the "Desktop Entry" group that the library knows.
+ * - [The application section][tolvane-glib-application]: who the
+ *   application is and how it is confined.
+ *
+ * All of them follow the [conventions][tolvane-glib-conventions] on
+ * ownership, booleans, failures and threads, and log only the
+ * [messages][tolvane-glib-messages] listed there.
+ */
+
 GCorvelEntry *
 g_corvel_entry_new_from_keyfile (GKeyFile *key_file)
 {
@@ -71,6 +96,27 @@ g_corvel_entry_unref (GCorvelEntry *entry)
   g_key_file_unref (entry->key_file);
   g_free (entry);
 }
+
+/**
+ * SECTION:queries
+ * @title: Queries by group and key
+ * @section_id: tolvane-glib-queries
+ * @short_description: any key of any group, and what the file holds
+ * @include: tolvane-glib.h
+ *
+ * These queries name the group and the key; every other query forwards to
+ * one of them. g_corvel_entry_value(), g_corvel_entry_strv_value() and
+ * g_corvel_entry_bool_value() read a key as text, a list or a boolean;
+ * g_corvel_entry_get_locale_string() reads its translation.
+ * g_corvel_entry_contains(), g_corvel_entry_contains_group(),
+ * g_corvel_entry_group_keys(), g_corvel_entry_groups() and
+ * g_corvel_entry_get_start_group() tell what the file holds.
+ *
+ * Their answers are GLib's #GKeyFile answers for the loaded file: the
+ * conventions give [what NULL and false mean][tolvane-glib-null-and-false],
+ * [what a value can be][tolvane-glib-values] and the
+ * [answers that follow the GLib release][tolvane-glib-glib-releases].
+ */
 
 /* The three typed queries answer a NULL group with NULL or false and no
  * message: that is how an application query on a file without an
