@@ -59,12 +59,34 @@ g_corvel_entry_app_group (GCorvelEntry *entry)
 
 /* With a NULL entry both the resolver and the query report it: the
  * resolver's argument is evaluated first. */
+/**
+ * g_corvel_entry_app_str_value:
+ * @entry: a #GCorvelEntry
+ * @key: a key name
+ *
+ * Reads @key from the application section as text, as
+ * g_corvel_entry_value() does from a named group.
+ *
+ * Returns: (transfer full) (nullable): the value, or %NULL
+ */
 gchar *
 g_corvel_entry_app_str_value (GCorvelEntry *entry, const gchar *key)
 {
   return g_corvel_entry_value (entry, g_corvel_entry_app_group (entry), key);
 }
 
+/**
+ * g_corvel_entry_app_strv_value:
+ * @entry: a #GCorvelEntry
+ * @key: a key name
+ * @length: (out) (optional): return location for the number of strings
+ *
+ * Reads @key from the application section as a list of strings, as
+ * g_corvel_entry_strv_value() does from a named group.
+ *
+ * Returns: (transfer full) (nullable) (array zero-terminated=1): the list,
+ *   or %NULL
+ */
 gchar **
 g_corvel_entry_app_strv_value (GCorvelEntry *entry, const gchar *key,
                                gsize *length)
@@ -73,6 +95,16 @@ g_corvel_entry_app_strv_value (GCorvelEntry *entry, const gchar *key,
                                     key, length);
 }
 
+/**
+ * g_corvel_entry_app_bool_value:
+ * @entry: a #GCorvelEntry
+ * @key: a key name
+ *
+ * Reads @key from the application section as a boolean, as
+ * g_corvel_entry_bool_value() does from a named group.
+ *
+ * Returns: true only if the section has the key and it reads as true
+ */
 bool
 g_corvel_entry_app_bool_value (GCorvelEntry *entry, const gchar *key)
 {
@@ -100,67 +132,18 @@ g_corvel_entry_app_bool_value (GCorvelEntry *entry, const gchar *key)
 #include "accessors.def"
 #undef TOLVANE_ACCESSOR
 
-/* The reference entries of the accessors above, in the order of
- * accessors.def. */
-
 /**
- * g_corvel_entry_get_app_orgname:
+ * g_corvel_entry_get_application_id:
  * @entry: a #GCorvelEntry
  *
- * Reads the "OrganizationName" key of the application section as text.
+ * Builds the application id: "OrganizationName", a full stop and
+ * "ApplicationName" from the application section. An empty name counts as
+ * present. The names are not checked: validate the id before building a
+ * path or bus name from it.
  *
- * Returns: (transfer full) (nullable): the value, or %NULL
+ * Returns: (transfer full) (nullable): the application id, or %NULL if
+ *   either name is missing
  */
-
-/**
- * g_corvel_entry_get_app_name:
- * @entry: a #GCorvelEntry
- *
- * Reads the "ApplicationName" key of the application section as text.
- *
- * Returns: (transfer full) (nullable): the value, or %NULL
- */
-
-/**
- * g_corvel_entry_get_sandboxing:
- * @entry: a #GCorvelEntry
- *
- * Reads the "Sandboxing" key of the application section as text: the
- * confinement mode.
- *
- * Returns: (transfer full) (nullable): the value, or %NULL
- */
-
-/**
- * g_corvel_entry_get_exec_dbus:
- * @entry: a #GCorvelEntry
- *
- * Reads the "ExecDBus" key of the application section as text: the
- * D-Bus exec line.
- *
- * Returns: (transfer full) (nullable): the value, or %NULL
- */
-
-/**
- * g_corvel_entry_get_data_directory:
- * @entry: a #GCorvelEntry
- *
- * Reads the "DataDirectory" key of the application section as text.
- *
- * Returns: (transfer full) (nullable): the value, or %NULL
- */
-
-/**
- * g_corvel_entry_get_app_permissions:
- * @entry: a #GCorvelEntry
- * @length: (out) (optional): return location for the number of strings
- *
- * Reads the "Permissions" key of the application section as a list.
- *
- * Returns: (transfer full) (nullable) (array zero-terminated=1): the list,
- *   or %NULL
- */
-
 gchar *
 g_corvel_entry_get_application_id (GCorvelEntry *entry)
 {

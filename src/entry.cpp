@@ -32,6 +32,16 @@
  * [messages][tolvane-glib-messages] listed there.
  */
 
+/**
+ * g_corvel_entry_new_from_keyfile:
+ * @key_file: a #GKeyFile holding a desktop entry
+ *
+ * Creates an entry on @key_file. The entry takes its own reference on the
+ * key file and shares it, so changes the caller makes later are seen
+ * through the entry.
+ *
+ * Returns: (transfer full): a new #GCorvelEntry
+ */
 GCorvelEntry *
 g_corvel_entry_new_from_keyfile (GKeyFile *key_file)
 {
@@ -44,6 +54,16 @@ g_corvel_entry_new_from_keyfile (GKeyFile *key_file)
   return entry;
 }
 
+/**
+ * g_corvel_entry_new_from_filename:
+ * @path: (type filename): the path of a desktop entry file
+ *
+ * Loads the file at @path. A file that cannot be read or parsed logs one
+ * warning with GLib's reason.
+ *
+ * Returns: (transfer full) (nullable): a new #GCorvelEntry, or %NULL if
+ *   the file does not load
+ */
 GCorvelEntry *
 g_corvel_entry_new_from_filename (const gchar *path)
 {
@@ -61,6 +81,18 @@ g_corvel_entry_new_from_filename (const gchar *path)
   return g_corvel_entry_new_from_keyfile (key_file);
 }
 
+/**
+ * g_corvel_entry_new_from_bytes:
+ * @bytes: the text of a desktop entry
+ * @length: the size of @bytes in bytes, or (gsize) -1 if @bytes is
+ *   NUL-terminated
+ *
+ * Parses a desktop entry held in memory; @bytes is not kept. Text that does
+ * not parse logs one warning with GLib's reason.
+ *
+ * Returns: (transfer full) (nullable): a new #GCorvelEntry, or %NULL if
+ *   the text does not parse
+ */
 GCorvelEntry *
 g_corvel_entry_new_from_bytes (const gchar *bytes, gsize length)
 {
@@ -78,6 +110,14 @@ g_corvel_entry_new_from_bytes (const gchar *bytes, gsize length)
   return g_corvel_entry_new_from_keyfile (key_file);
 }
 
+/**
+ * g_corvel_entry_ref:
+ * @entry: a #GCorvelEntry
+ *
+ * Takes one more reference on @entry, atomically.
+ *
+ * Returns: (transfer full): @entry
+ */
 GCorvelEntry *
 g_corvel_entry_ref (GCorvelEntry *entry)
 {
@@ -87,6 +127,13 @@ g_corvel_entry_ref (GCorvelEntry *entry)
   return entry;
 }
 
+/**
+ * g_corvel_entry_unref:
+ * @entry: (nullable) (transfer full): a #GCorvelEntry, or %NULL
+ *
+ * Drops one reference on @entry, atomically. The last one releases the key
+ * file and frees the entry. %NULL is accepted silently.
+ */
 void
 g_corvel_entry_unref (GCorvelEntry *entry)
 {
@@ -122,6 +169,18 @@ g_corvel_entry_unref (GCorvelEntry *entry)
  * message: that is how an application query on a file without an
  * application group comes back empty. */
 
+/**
+ * g_corvel_entry_value:
+ * @entry: a #GCorvelEntry
+ * @group: (nullable): a group name, or %NULL
+ * @key: a key name
+ *
+ * Reads @key of @group as text, with escapes such as `\n` decoded. A %NULL
+ * @group gives %NULL at once, silently.
+ *
+ * Returns: (transfer full) (nullable): the value, or %NULL (see
+ *   [NULL and false][tolvane-glib-null-and-false])
+ */
 gchar *
 g_corvel_entry_value (GCorvelEntry *entry, const gchar *group, const gchar *key)
 {
@@ -132,6 +191,19 @@ g_corvel_entry_value (GCorvelEntry *entry, const gchar *group, const gchar *key)
   return g_key_file_get_string (entry->key_file, group, key, NULL);
 }
 
+/**
+ * g_corvel_entry_strv_value:
+ * @entry: a #GCorvelEntry
+ * @group: (nullable): a group name, or %NULL
+ * @key: a key name
+ * @length: (out) (optional): return location for the number of strings
+ *
+ * Reads @key of @group as a list of strings separated by `;`. A %NULL
+ * @group gives %NULL at once, silently.
+ *
+ * Returns: (transfer full) (nullable) (array zero-terminated=1): the list,
+ *   or %NULL (see [NULL and false][tolvane-glib-null-and-false])
+ */
 gchar **
 g_corvel_entry_strv_value (GCorvelEntry *entry, const gchar *group,
                            const gchar *key, gsize *length)
@@ -148,6 +220,18 @@ g_corvel_entry_strv_value (GCorvelEntry *entry, const gchar *group,
   return g_key_file_get_string_list (entry->key_file, group, key, length, NULL);
 }
 
+/**
+ * g_corvel_entry_bool_value:
+ * @entry: a #GCorvelEntry
+ * @group: (nullable): a group name, or %NULL
+ * @key: a key name
+ *
+ * Reads @key of @group as a boolean. A %NULL @group gives false at once,
+ * silently.
+ *
+ * Returns: true if the value reads as true; false if it reads as false or
+ *   is absent (see [NULL and false][tolvane-glib-null-and-false])
+ */
 bool
 g_corvel_entry_bool_value (GCorvelEntry *entry, const gchar *group,
                            const gchar *key)
@@ -159,6 +243,18 @@ g_corvel_entry_bool_value (GCorvelEntry *entry, const gchar *group,
   return g_key_file_get_boolean (entry->key_file, group, key, NULL) != FALSE;
 }
 
+/**
+ * g_corvel_entry_get_locale_string:
+ * @entry: a #GCorvelEntry
+ * @group: a group name
+ * @key: a key name
+ *
+ * Reads @key of @group in the first current language, at the time of the
+ * call, that has a translation among those kept at load, or untranslated
+ * if none has.
+ *
+ * Returns: (transfer full) (nullable): the value, or %NULL
+ */
 gchar *
 g_corvel_entry_get_locale_string (GCorvelEntry *entry, const gchar *group,
                                   const gchar *key)
@@ -168,6 +264,16 @@ g_corvel_entry_get_locale_string (GCorvelEntry *entry, const gchar *group,
   return g_key_file_get_locale_string (entry->key_file, group, key, NULL, NULL);
 }
 
+/**
+ * g_corvel_entry_contains:
+ * @entry: a #GCorvelEntry
+ * @group: a group name
+ * @key: a key name
+ *
+ * Tells whether @group has @key, whatever its value.
+ *
+ * Returns: true if the key is present
+ */
 bool
 g_corvel_entry_contains (GCorvelEntry *entry, const gchar *group,
                          const gchar *key)
@@ -177,6 +283,15 @@ g_corvel_entry_contains (GCorvelEntry *entry, const gchar *group,
   return g_key_file_has_key (entry->key_file, group, key, NULL) != FALSE;
 }
 
+/**
+ * g_corvel_entry_contains_group:
+ * @entry: a #GCorvelEntry
+ * @group: a group name
+ *
+ * Tells whether the file has @group.
+ *
+ * Returns: true if the group is present
+ */
 bool
 g_corvel_entry_contains_group (GCorvelEntry *entry, const gchar *group)
 {
@@ -185,6 +300,19 @@ g_corvel_entry_contains_group (GCorvelEntry *entry, const gchar *group)
   return g_key_file_has_group (entry->key_file, group) != FALSE;
 }
 
+/**
+ * g_corvel_entry_group_keys:
+ * @entry: a #GCorvelEntry
+ * @group: a group name
+ * @length: (out) (optional): return location for the number of keys
+ *
+ * Lists the keys of @group in file order, with the translations kept at
+ * load: those into the current languages, such as `Name[de]` under
+ * `LANGUAGE=de`.
+ *
+ * Returns: (transfer full) (nullable) (array zero-terminated=1): the key
+ *   names, or %NULL if the group is missing
+ */
 gchar **
 g_corvel_entry_group_keys (GCorvelEntry *entry, const gchar *group,
                            gsize *length)
@@ -194,6 +322,15 @@ g_corvel_entry_group_keys (GCorvelEntry *entry, const gchar *group,
   return g_key_file_get_keys (entry->key_file, group, length, NULL);
 }
 
+/**
+ * g_corvel_entry_groups:
+ * @entry: a #GCorvelEntry
+ * @length: (out) (optional): return location for the number of groups
+ *
+ * Lists the groups of the file in file order.
+ *
+ * Returns: (transfer full) (array zero-terminated=1): the group names
+ */
 gchar **
 g_corvel_entry_groups (GCorvelEntry *entry, gsize *length)
 {
@@ -202,6 +339,15 @@ g_corvel_entry_groups (GCorvelEntry *entry, gsize *length)
   return g_key_file_get_groups (entry->key_file, length);
 }
 
+/**
+ * g_corvel_entry_get_start_group:
+ * @entry: a #GCorvelEntry
+ *
+ * Names the first group of the file, usually "Desktop Entry".
+ *
+ * Returns: (transfer full) (nullable): the group name, or %NULL if the file
+ *   has no group
+ */
 gchar *
 g_corvel_entry_get_start_group (GCorvelEntry *entry)
 {
