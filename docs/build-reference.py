@@ -5,16 +5,17 @@
 
 Meson's gtkdoc() target is always out of date, so a no-op build would
 rebuild the reference; this runs the same gtk-doc steps as one ordinary
-custom target. The declarations come from the public header; the doc
-comments from the header and the library's sources, where the SECTION block
-of each family and the doc comments of the accessors generated from
-accessors.def sit beside their definitions; every other DocBook file of the
-docs folder is a page of its own, such as conventions.xml, with gtk-doc's
-abbreviations expanded into xml/. Two steps are the reference's own: each
-page opens with its description (the family and its rules) before the list
-of functions, and GLib's names link to GLib's online reference, which is
-the same for every GLib release, rather than to a local gtk-doc copy that
-Debian 13 no longer ships.
+custom target. The declarations come from the public header. The doc
+comments come from the header, for the accessors generated from
+accessors.def, and from the library's sources, beside the definitions of
+the functions written by hand and of each family (its SECTION block).
+Every other DocBook file of the docs folder, such as conventions.xml, is a
+page of its own, with gtk-doc's abbreviations expanded into xml/.
+
+Two steps are the reference's own: each page opens with its description
+(the family and its rules) before the list of functions, and GLib's names
+link to GLib's online reference, which is the same for every GLib release,
+rather than to a local gtk-doc copy that Debian 13 no longer ships.
 
 Usage: build-reference.py WORKDIR OUTDIR HEADERDIR SRCDIR DOCSDIR VERSION_XML
          GTKDOC_SCAN GTKDOC_MKDB GTKDOC_MKHTML GTKDOC_FIXXREF
@@ -81,6 +82,8 @@ def main(argv):
     work, out = os.path.abspath(work), os.path.abspath(out)
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(os.path.join(work, "html"))
+    # The pages are expanded into xml/, and copied beside the main file as
+    # well for one that it includes as written.
     pages = sorted(os.path.join(os.path.abspath(docs), name)
                    for name in os.listdir(docs)
                    if name.endswith(".xml") and name != MAIN)
