@@ -24,8 +24,11 @@
  * and a length may be NULL; NULL or false means absent or unreadable; bool
  * is one byte, exactly 0 or 1; no GError reaches the caller, and only a NULL
  * entry or a file that does not load is logged; one entry may be queried
- * from several threads. The functions written by hand are documented
- * beside their definitions, the accessors generated from one list here. */
+ * from several threads.
+ *
+ * The reference documents every function. The accessors, generated from
+ * one list and without a definition of their own, have their doc comments
+ * here; the other functions have theirs beside their definitions. */
 
 /* Declarations stay in columns, as in GLib's own headers. */
 /* clang-format off */
