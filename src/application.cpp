@@ -59,6 +59,7 @@ g_corvel_entry_app_group (GCorvelEntry *entry)
 
 /* With a NULL entry both the resolver and the query report it: the
  * resolver's argument is evaluated first. */
+
 /**
  * g_corvel_entry_app_str_value:
  * @entry: a #GCorvelEntry
