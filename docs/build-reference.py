@@ -5,13 +5,19 @@
 
 Meson's gtkdoc() target is always out of date, so a no-op build would
 rebuild the reference; this runs the same gtk-doc steps as one ordinary
-custom target. Two steps are the reference's own: each page opens with its
-description (the family and its rules) before the list of functions, and
-GLib's names link to GLib's online reference, which is the same for every
-GLib release, rather than to a local gtk-doc copy that Debian 13 no longer
-ships.
+custom target. The declarations come from the public header. The doc
+comments come from the header, for the accessors generated from
+accessors.def, and from the library's sources, beside the definitions of
+the functions written by hand and of each family (its SECTION block).
+Every other DocBook file of the docs folder, such as conventions.xml, is a
+page of its own, with gtk-doc's abbreviations expanded into xml/.
 
-Usage: build-reference.py WORKDIR OUTDIR HEADERDIR DOCSDIR VERSION_XML
+Two steps are the reference's own: each page opens with its description
+(the family and its rules) before the list of functions, and GLib's names
+link to GLib's online reference, which is the same for every GLib release,
+rather than to a local gtk-doc copy that Debian 13 no longer ships.
+
+Usage: build-reference.py WORKDIR OUTDIR HEADERDIR SRCDIR DOCSDIR VERSION_XML
          GTKDOC_SCAN GTKDOC_MKDB GTKDOC_MKHTML GTKDOC_FIXXREF
 """
 
@@ -71,13 +77,19 @@ def glib_link(match):
 
 
 def main(argv):
-    (work, out, headers, docs, version_xml,
+    (work, out, headers, sources, docs, version_xml,
      scan, mkdb, mkhtml, fixxref) = argv[1:]
     work, out = os.path.abspath(work), os.path.abspath(out)
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(os.path.join(work, "html"))
-    for name in (MAIN, MODULE + "-sections.txt", "launchers.xml"):
-        shutil.copy(os.path.join(docs, name), work)
+    # The pages are expanded into xml/, and copied beside the main file as
+    # well for one that it includes as written.
+    pages = sorted(os.path.join(os.path.abspath(docs), name)
+                   for name in os.listdir(docs)
+                   if name.endswith(".xml") and name != MAIN)
+    for path in [os.path.join(docs, MAIN),
+                 os.path.join(docs, MODULE + "-sections.txt")] + pages:
+        shutil.copy(path, work)
     # The launcher page shows its examples, and the folder walk they use.
     examples = os.path.join(work, "examples")
     shutil.copytree(os.path.join(docs, "examples"), examples)
@@ -85,13 +97,16 @@ def main(argv):
         shutil.copy(os.path.join(docs, "..", "common", name), examples)
     shutil.copy(version_xml, work)
 
-    source = "--source-dir=" + os.path.abspath(headers)
+    header_dir = "--source-dir=" + os.path.abspath(headers)
     # The export macro stands before every declaration and would otherwise
     # hide the functions from the scanner.
-    run([scan, "--module=" + MODULE, source,
+    run([scan, "--module=" + MODULE, header_dir,
          "--ignore-decorators=TOLVANE_EXPORT"], work)
     run([mkdb, "--module=" + MODULE, "--output-format=xml", "--xml-mode",
-         "--main-sgml-file=" + MAIN, source], work)
+         "--main-sgml-file=" + MAIN, header_dir,
+         "--source-dir=" + os.path.abspath(sources),
+         "--source-suffixes=h,cpp",
+         "--expand-content-files=" + " ".join(pages)], work)
     for page in ("entry", "queries", "desktop-entry", "application"):
         description_first(os.path.join(work, "xml", page + ".xml"))
     # mkdb always writes an index of deprecated symbols, which the main

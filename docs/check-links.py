@@ -6,13 +6,15 @@
 Every link inside the reference must name a file of the reference and, with
 a fragment, an id or name in that file. Links out of it may only go to
 GLib's online reference, which cannot be fetched here: those are checked
-against the pages the build script links to.
+against the pages the build script links to. Each further FILE, such as a
+manual page's source, must name only pages the reference has.
 
-Usage: check-links.py HTML_DIR
+Usage: check-links.py HTML_DIR [FILE...]
 """
 
 import html.parser
 import os
+import re
 import runpy
 import sys
 import urllib.parse
@@ -40,7 +42,7 @@ class Page(html.parser.HTMLParser):
                 self.links.append((self.getpos()[0], attrs[name]))
 
 
-def main(folder):
+def main(folder, *others):
     pages = {}
     for name in sorted(os.listdir(folder)):
         if name.endswith(".html"):
@@ -68,6 +70,13 @@ def main(folder):
             elif url.fragment and (target not in pages or url.fragment
                                    not in pages[target].anchors):
                 dead.append((name, line, link, "no such anchor"))
+    for other in others:
+        with open(other, encoding="utf-8") as f:
+            for line, text in enumerate(f, 1):
+                for link in re.findall(r"[\w.-]+\.html", text):
+                    count += 1
+                    if link not in pages:
+                        dead.append((other, line, link, "no such page"))
     for name, line, link, why in dead:
         print("%s:%d: %s: %s" % (name, line, link, why))
     print("%d links in %d pages, %d dead" % (count, len(pages), len(dead)))
@@ -75,4 +84,4 @@ def main(folder):
 
 
 if __name__ == "__main__":
-    sys.exit(main(sys.argv[1]))
+    sys.exit(main(*sys.argv[1:]))

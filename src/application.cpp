@@ -8,6 +8,26 @@
 #include "app-groups.h"
 #include "entry-private.h"
 
+/**
+ * SECTION:application
+ * @title: The application section
+ * @section_id: tolvane-glib-application
+ * @short_description: who the application is and how it is confined
+ * @include: tolvane-glib.h
+ *
+ * Besides the "Desktop Entry" group, a file may have an application
+ * section. It is read from the first of the groups "X-Application",
+ * "X-Tarnhold" and "Tarnhold" that the file has. The choice is made by the
+ * first application query that finds one of them and then kept for the
+ * life of the entry, even if a shared key file changes later; while none
+ * is found, every query looks again. Keys are never looked up in the other
+ * two groups. Without any of the three, every application query gives
+ * %NULL or false, silently; otherwise each answers as the generic query of
+ * its kind, as [NULL and false][tolvane-glib-null-and-false] says. With a
+ * %NULL entry each logs two [messages][tolvane-glib-messages], and
+ * g_corvel_entry_get_application_id() four.
+ */
+
 namespace
 {
 /* Looks for the application group and keeps the first one found. Out of
@@ -39,12 +59,35 @@ g_corvel_entry_app_group (GCorvelEntry *entry)
 
 /* With a NULL entry both the resolver and the query report it: the
  * resolver's argument is evaluated first. */
+
+/**
+ * g_corvel_entry_app_str_value:
+ * @entry: a #GCorvelEntry
+ * @key: a key name
+ *
+ * Reads @key from the application section as text, as
+ * g_corvel_entry_value() does from a named group.
+ *
+ * Returns: (transfer full) (nullable): the value, or %NULL
+ */
 gchar *
 g_corvel_entry_app_str_value (GCorvelEntry *entry, const gchar *key)
 {
   return g_corvel_entry_value (entry, g_corvel_entry_app_group (entry), key);
 }
 
+/**
+ * g_corvel_entry_app_strv_value:
+ * @entry: a #GCorvelEntry
+ * @key: a key name
+ * @length: (out) (optional): return location for the number of strings
+ *
+ * Reads @key from the application section as a list of strings, as
+ * g_corvel_entry_strv_value() does from a named group.
+ *
+ * Returns: (transfer full) (nullable) (array zero-terminated=1): the list,
+ *   or %NULL
+ */
 gchar **
 g_corvel_entry_app_strv_value (GCorvelEntry *entry, const gchar *key,
                                gsize *length)
@@ -53,6 +96,16 @@ g_corvel_entry_app_strv_value (GCorvelEntry *entry, const gchar *key,
                                     key, length);
 }
 
+/**
+ * g_corvel_entry_app_bool_value:
+ * @entry: a #GCorvelEntry
+ * @key: a key name
+ *
+ * Reads @key from the application section as a boolean, as
+ * g_corvel_entry_bool_value() does from a named group.
+ *
+ * Returns: true only if the section has the key and it reads as true
+ */
 bool
 g_corvel_entry_app_bool_value (GCorvelEntry *entry, const gchar *key)
 {
@@ -80,6 +133,18 @@ g_corvel_entry_app_bool_value (GCorvelEntry *entry, const gchar *key)
 #include "accessors.def"
 #undef TOLVANE_ACCESSOR
 
+/**
+ * g_corvel_entry_get_application_id:
+ * @entry: a #GCorvelEntry
+ *
+ * Builds the application id: "OrganizationName", a full stop and
+ * "ApplicationName" from the application section. An empty name counts as
+ * present. The names are not checked: validate the id before building a
+ * path or bus name from it.
+ *
+ * Returns: (transfer full) (nullable): the application id, or %NULL if
+ *   either name is missing
+ */
 gchar *
 g_corvel_entry_get_application_id (GCorvelEntry *entry)
 {

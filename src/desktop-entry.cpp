@@ -7,6 +7,26 @@
 
 #include "entry-private.h"
 
+/**
+ * SECTION:desktop-entry
+ * @title: "Desktop Entry" accessors
+ * @section_id: tolvane-glib-desktop-entry
+ * @short_description: one function for each key of the "Desktop Entry"
+ *   group that the library knows
+ * @include: tolvane-glib.h
+ *
+ * Each accessor reads one fixed key of the "Desktop Entry" group and
+ * forwards to the generic query of its kind, so it answers as that query
+ * does: text as g_corvel_entry_value() (untranslated), lists as
+ * g_corvel_entry_strv_value(), booleans as g_corvel_entry_bool_value().
+ * Each gives %NULL or false where
+ * [NULL and false][tolvane-glib-null-and-false] says, and with a %NULL
+ * entry its message names that generic query.
+ * g_corvel_entry_get_support_mime_parents() is the one with its own rule:
+ * true when the group exists without the key. The translated name is
+ * `g_corvel_entry_get_locale_string (entry, "Desktop Entry", "Name")`.
+ */
+
 namespace
 {
 inline bool
