@@ -111,6 +111,9 @@ _g_strfreev = _declare(_glib, "g_strfreev", None, _strv)
 _g_error_free = _declare(_glib, "g_error_free", None, POINTER(_GError))
 _g_quark_to_string = _declare(_glib, "g_quark_to_string", c_char_p, ctypes.c_uint32)
 _glib_gettext = _declare(_glib, "glib_gettext", c_char_p, c_char_p)
+# A stat() through GLib: quicker than os.stat, which builds a stat_result.
+_g_file_test = _declare(_glib, "g_file_test", c_int, c_char_p, c_int)
+_FILE_TEST_IS_REGULAR = 1 << 0  # G_FILE_TEST_IS_REGULAR
 _g_key_file_new = _declare(_glib, "g_key_file_new", c_void_p)
 _g_key_file_ref = _declare(_glib, "g_key_file_ref", c_void_p, c_void_p)
 _g_key_file_unref = _declare(_glib, "g_key_file_unref", None, c_void_p)
@@ -336,6 +339,23 @@ def _take_error(error: Any, path: bytes | None) -> LoadError:
     return (MissingFileError if missing else LoadError)(message, domain, code, None if path is None else os.fsdecode(path))
 
 
+def _refuse_blocking(path: bytes) -> None:
+    """Raises LoadError for a path that GLib's open could block on: one that
+    is neither a regular file nor a folder, such as a FIFO with no writer."""
+    try:
+        mode = os.stat(path).st_mode
+    except OSError:
+        return  # GLib tells why
+    # A folder opens at once, and GLib refuses it in its own words.
+    if not stat.S_ISREG(mode) and not stat.S_ISDIR(mode):
+        raise LoadError(
+            _glib_gettext(b"Not a regular file").decode(),
+            "g-key-file-error-quark",
+            _KEY_FILE_ERROR_PARSE,
+            os.fsdecode(path),
+        )
+
+
 class _Constructors(type):
     """Entries come from Entry's class methods only."""
 
@@ -399,25 +419,18 @@ class Entry(metaclass=_Constructors):
         encoded = os.fsencode(path)
         if b"\0" in encoded:
             raise ValueError("embedded null byte")
-        try:
-            mode = os.stat(encoded).st_mode
-        except OSError:
-            pass  # GLib tells why
-        else:
-            # GLib opens before it checks; a folder does not block the open.
-            if not stat.S_ISREG(mode) and not stat.S_ISDIR(mode):
-                raise LoadError(
-                    _glib_gettext(b"Not a regular file").decode(),
-                    "g-key-file-error-quark",
-                    _KEY_FILE_ERROR_PARSE,
-                    os.fsdecode(encoded),
-                )
+        if not _g_file_test(encoded, _FILE_TEST_IS_REGULAR):
+            _refuse_blocking(encoded)
         key_file = _g_key_file_new()
-        error = POINTER(_GError)()
         flags = _KEEP_TRANSLATIONS if keep_translations else 0
-        if not _g_key_file_load_from_file(key_file, encoded, flags, byref(error)):
-            _g_key_file_unref(key_file)
-            raise _take_error(error, encoded)
+        # GLib's reason is asked for only once a load has failed: making a
+        # GError holder for every load costs more than loading twice the
+        # few files that fail.
+        if not _g_key_file_load_from_file(key_file, encoded, flags, None):
+            error = POINTER(_GError)()
+            if not _g_key_file_load_from_file(key_file, encoded, flags, byref(error)):
+                _g_key_file_unref(key_file)
+                raise _take_error(error, encoded)
         return cls._adopt(key_file, encoded)
 
     @classmethod
