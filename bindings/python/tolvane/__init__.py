@@ -422,15 +422,11 @@ class Entry(metaclass=_Constructors):
         if not _g_file_test(encoded, _FILE_TEST_IS_REGULAR):
             _refuse_blocking(encoded)
         key_file = _g_key_file_new()
+        error = POINTER(_GError)()
         flags = _KEEP_TRANSLATIONS if keep_translations else 0
-        # GLib's reason is asked for only once a load has failed: making a
-        # GError holder for every load costs more than loading twice the
-        # few files that fail.
-        if not _g_key_file_load_from_file(key_file, encoded, flags, None):
-            error = POINTER(_GError)()
-            if not _g_key_file_load_from_file(key_file, encoded, flags, byref(error)):
-                _g_key_file_unref(key_file)
-                raise _take_error(error, encoded)
+        if not _g_key_file_load_from_file(key_file, encoded, flags, byref(error)):
+            _g_key_file_unref(key_file)
+            raise _take_error(error, encoded)
         return cls._adopt(key_file, encoded)
 
     @classmethod
