@@ -15,7 +15,7 @@ microseconds per file (the best of the rounds, the rounds interleaved) and
 each contender's time over tolvane's; a contender that is not installed is
 left out. Not a gate.
 
-Usage: bench_scan.py [FOLDER] [ROUNDS]; FOLDER defaults to $TOLVANE_CORPUS,
+Usage: bench_scan.py [FOLDER] [ROUNDS]; ROUNDS defaults to 50, FOLDER to $TOLVANE_CORPUS,
 else the folder given to Meson as -Dcorpus, else the XDG applications
 folders, as for the C benchmarks. `meson compile -C BUILD bench-python`
 runs it on the library of that build.
@@ -209,7 +209,7 @@ def gkeyfile_scan():
 def main():
     folder = (sys.argv[1] if len(sys.argv) > 1 else None) or os.environ.get("TOLVANE_CORPUS") \
         or os.environ.get("TOLVANE_CORPUS_OPTION")
-    rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 20
+    rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 50
     files = corpus(folder)
     if not files:
         print("bench_scan: no desktop entries found; give a FOLDER or set TOLVANE_CORPUS")

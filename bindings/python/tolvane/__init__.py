@@ -84,8 +84,7 @@ _bound: set[str] = set()
 
 
 def _declare(library: ctypes.CDLL, name: str, restype: Any, *argtypes: Any) -> Any:
-    # A new function object each time: GLib's g_free is declared twice.
-    function = library[name]
+    function = getattr(library, name)
     function.restype = restype
     function.argtypes = argtypes
     if library is _lib:
@@ -102,11 +101,11 @@ _error_p = POINTER(POINTER(_GError))
 
 # GLib, for loading (so that the caller gets GLib's reason rather than a
 # logged warning), for the queries the library has no function for, and for
-# freeing what the library hands over. g_free takes only _Owned strings:
-# with no argtypes ctypes passes them on unconverted, which is measurably
+# freeing what the library hands over. g_free takes only _Owned strings,
+# which ctypes passes on unconverted when no argtypes are set: measurably
 # quicker on every text answer.
-_g_free = _declare(_glib, "g_free", None)
-_g_free.argtypes = None
+_g_free = _glib.g_free
+_g_free.restype = None
 _g_strfreev = _declare(_glib, "g_strfreev", None, _strv)
 _g_error_free = _declare(_glib, "g_error_free", None, POINTER(_GError))
 _g_quark_to_string = _declare(_glib, "g_quark_to_string", c_char_p, ctypes.c_uint32)
