@@ -109,6 +109,7 @@ _g_free.restype = None
 _g_strfreev = _declare(_glib, "g_strfreev", None, _strv)
 _g_error_free = _declare(_glib, "g_error_free", None, POINTER(_GError))
 _g_quark_to_string = _declare(_glib, "g_quark_to_string", c_char_p, ctypes.c_uint32)
+# What GLib's own messages go through, for its words in its translation.
 _glib_gettext = _declare(_glib, "glib_gettext", c_char_p, c_char_p)
 # A stat() through GLib: quicker than os.stat, which builds a stat_result.
 _g_file_test = _declare(_glib, "g_file_test", c_int, c_char_p, c_int)
