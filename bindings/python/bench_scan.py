@@ -1,26 +1,30 @@
 # SPDX-FileCopyrightText: The libtolvane-glib authors
 # SPDX-License-Identifier: LGPL-2.1-or-later
 
-"""A launcher scan from Python: tolvane beside pyxdg and GLib's GKeyFile
-through PyGObject, side by side in one run.
+"""A launcher scan from Python: tolvane beside the same calls made bare
+through ctypes, pyxdg and GLib's GKeyFile through PyGObject, side by side
+in one run.
 
 Each contender loads every file from its path and asks it the same
 questions as the C benchmark's scan: type, translated name, icon, exec
 line, TryExec, NoDisplay, Hidden, OnlyShowIn, NotShowIn, Categories,
-MimeType, Terminal, StartupNotify and the application id. Prints
+MimeType, Terminal, StartupNotify and the application id. The bare ctypes
+row makes the module's own C calls, declared the same way, with none of
+its checks, so the two rows differ by what the module adds. Prints
 microseconds per file (the best of the rounds, the rounds interleaved) and
-the ratios; a contender that is not installed is left out. Not a gate.
+each contender's time over tolvane's; a contender that is not installed is
+left out. Not a gate.
 
-Usage: bench_scan.py [FOLDER] [ROUNDS]; FOLDER defaults to $TOLVANE_CORPUS,
+Usage: bench_scan.py [FOLDER] [ROUNDS]; ROUNDS defaults to 50, FOLDER to $TOLVANE_CORPUS,
 else the folder given to Meson as -Dcorpus, else the XDG applications
-folders. `meson compile -C BUILD bench-python` runs it on the library of
-that build.
+folders, as for the C benchmarks. `meson compile -C BUILD bench-python`
+runs it on the library of that build.
 """
 
+import ctypes
 import os
 import sys
 import time
-from pathlib import Path
 
 # Translated lookups do real work, as in the C benchmark. Set before pyxdg
 # is imported: it reads the language once.
@@ -35,16 +39,7 @@ APP_GROUPS = ("X-Application", "X-Tarnhold", "Tarnhold")
 
 
 def corpus(folder):
-    if folder:
-        roots = [folder]
-    else:
-        home = os.environ.get("XDG_DATA_HOME") or os.path.expanduser("~/.local/share")
-        dirs = os.environ.get("XDG_DATA_DIRS") or "/usr/local/share:/usr/share"
-        roots = [home] + dirs.split(":")
-    files = []
-    for root in roots:
-        files += sorted(str(p) for p in Path(root, "" if folder else "applications").rglob("*.desktop"))
-    return files
+    return [path for _, path in tolvane.applications(None if folder is None else [folder])]
 
 
 def scan_tolvane(files):
@@ -55,10 +50,81 @@ def scan_tolvane(files):
         except tolvane.LoadError:
             continue
         accepted += 1
-        e.app_type, e.locale_string(DE, "Name"), e.icon, e.exec, e.try_exec
+        e.app_type, e.name, e.icon, e.exec, e.try_exec
         e.no_display, e.hidden, e.only_show_in, e.not_show_in, e.categories
         e.mime_type, e.terminal, e.startup_notify, e.application_id
     return accepted
+
+
+def bare_scan():
+    from ctypes import POINTER, byref, c_bool, c_char_p, c_size_t, c_void_p
+
+    glib = ctypes.CDLL("libglib-2.0.so.0")
+    lib = ctypes.CDLL("libtolvane-glib.so.1")
+    strv = POINTER(c_char_p)
+
+    class Owned(c_char_p):
+        pass
+
+    def c(library, name, restype, *argtypes):
+        function = library[name]
+        function.restype, function.argtypes = restype, argtypes
+        return function
+
+    g_free = glib.g_free
+    strfreev = c(glib, "g_strfreev", None, strv)
+    key_file_new = c(glib, "g_key_file_new", c_void_p)
+    load = c(glib, "g_key_file_load_from_file", ctypes.c_int, c_void_p, c_char_p, ctypes.c_int,
+             c_void_p)
+    key_file_unref = c(glib, "g_key_file_unref", None, c_void_p)
+    new = c(lib, "g_corvel_entry_new_from_keyfile", c_void_p, c_void_p)
+    unref = c(lib, "g_corvel_entry_unref", None, c_void_p)
+    locale = c(lib, "g_corvel_entry_get_locale_string", Owned, c_void_p, c_char_p, c_char_p)
+    app_type, icon, exec_, try_exec, app_id = (
+        c(lib, "g_corvel_entry_" + n, Owned, c_void_p)
+        for n in ("get_app_type", "get_icon", "get_exec", "get_try_exec", "get_application_id"))
+    only, never, categories, mime = (
+        c(lib, "g_corvel_entry_" + n, strv, c_void_p, POINTER(c_size_t))
+        for n in ("get_only_show_in", "get_not_show_in", "get_categories", "get_mime_type"))
+    no_display, hidden, terminal, notify = (
+        c(lib, "g_corvel_entry_" + n, c_bool, c_void_p)
+        for n in ("get_no_display", "get_hidden", "get_terminal", "get_startup_notify"))
+    de, name = DE.encode(), b"Name"
+    length = c_size_t()  # one thread: one length for every call
+    length_p = byref(length)
+
+    def text(answer):
+        value = answer.value
+        if value is None:
+            return None
+        g_free(answer)
+        return value.decode("utf-8", "surrogateescape")
+
+    def strings(array):
+        if not array:
+            return None
+        out = [s.decode("utf-8", "surrogateescape") for s in array[:length.value]]
+        strfreev(array)
+        return out
+
+    def scan(files):
+        accepted = 0
+        for path in files:
+            kf = key_file_new()
+            if not load(kf, os.fsencode(path), 0, None):
+                key_file_unref(kf)
+                continue
+            accepted += 1
+            e = new(kf)
+            text(app_type(e)), text(locale(e, de, name)), text(icon(e)), text(exec_(e))
+            text(try_exec(e)), no_display(e), hidden(e), strings(only(e, length_p))
+            strings(never(e, length_p)), strings(categories(e, length_p))
+            strings(mime(e, length_p)), terminal(e), notify(e), text(app_id(e))
+            unref(e)
+            key_file_unref(kf)
+        return accepted
+
+    return scan
 
 
 def pyxdg_scan():
@@ -143,12 +209,12 @@ def gkeyfile_scan():
 def main():
     folder = (sys.argv[1] if len(sys.argv) > 1 else None) or os.environ.get("TOLVANE_CORPUS") \
         or os.environ.get("TOLVANE_CORPUS_OPTION")
-    rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 20
+    rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 50
     files = corpus(folder)
     if not files:
         print("bench_scan: no desktop entries found; give a FOLDER or set TOLVANE_CORPUS")
         return 0
-    contenders = [("tolvane", scan_tolvane)]
+    contenders = [("tolvane", scan_tolvane), ("bare ctypes", bare_scan())]
     for label, make in (("pyxdg", pyxdg_scan), ("PyGObject GKeyFile", gkeyfile_scan)):
         try:
             contenders.append((label, make()))
@@ -165,11 +231,18 @@ def main():
 
     print(f"launcher scan of {len(files)} files from {folder or 'the XDG applications folders'}, "
           f"LANG=de_DE.UTF-8, {sys.executable} {sys.version.split()[0]}, best of {rounds}")
-    print(f"{'contender':<20} {'us per file':>12} {'accepted':>9} {'tolvane is':>14}")
+    print(f"{'contender':<20} {'us per file':>12} {'accepted':>9} {'time / tolvane':>15}")
     mine = best["tolvane"]
     for label, seconds in best.items():
-        ratio = "" if label == "tolvane" else f"{seconds / mine:.2f}x faster"
-        print(f"{label:<20} {seconds / len(files) * 1e6:12.1f} {accepted[label]:>9} {ratio:>14}")
+        print(f"{label:<20} {seconds / len(files) * 1e6:12.1f} {accepted[label]:>9} "
+              f"{seconds / mine:14.3f}x")
+    # The module's goals, as ratios: at most 1.05 times the bare calls' time,
+    # at least 2 times faster than pyxdg and 1.15 times faster than GKeyFile.
+    print(f"tolvane costs {mine / best['bare ctypes']:.3f}x bare ctypes (goal <= 1.05)", end="")
+    for label, goal in (("pyxdg", 2.0), ("PyGObject GKeyFile", 1.15)):
+        if label in best:
+            print(f"; {best[label] / mine:.2f}x faster than {label} (goal >= {goal})", end="")
+    print()
     return 0
 
 

@@ -2,14 +2,20 @@
 # SPDX-License-Identifier: LGPL-2.1-or-later
 
 """The Python module against the library it loads: every accessor by name
-and type, loading and its errors, the generic queries, ownership."""
+and type, loading and its errors, the generic queries, ownership, the walk
+of the applications folders and what a launcher shows."""
 
 import ctypes
+import errno
 import gc
 import os
+import pydoc
 import re
+import socket
 import subprocess
 import sys
+import threading
+import time
 import tracemalloc
 from pathlib import Path
 
@@ -75,6 +81,21 @@ def example():
     return Entry.from_file(EXAMPLE)
 
 
+def test_every_accessor_of_the_list_is_a_property():
+    """src/accessors.def names every fixed-key accessor once: each is a
+    property of its kind on its C function, with an expected answer above."""
+    listed = re.findall(r"^TOLVANE_ACCESSOR \((\w+), \w+, (\w+),",
+                        (ROOT / "src" / "accessors.def").read_text(), re.M)
+    kinds = {"TEXT": tolvane._Text, "LIST": tolvane._List, "BOOL": tolvane._Bool,
+             "BOOL_TRUE_WHEN_MISSING": tolvane._Bool}
+    names = []
+    for kind, function in listed:
+        names.append(function.removeprefix("g_corvel_entry_").removeprefix("get_"))
+        accessor = Entry.__dict__.get(names[-1])
+        assert isinstance(accessor, kinds[kind]) and accessor.function == function, function
+    assert sorted(names) == sorted(a for a, _, _ in ACCESSORS + APPLICATION)
+
+
 def test_every_exported_function_is_bound():
     exports = set((ROOT / "tests" / "exports.txt").read_text().split())
     # The module loads through GKeyFile itself, so that it can raise GLib's
@@ -138,17 +159,66 @@ def test_generic_queries(example):
     assert entry_of("").groups == []
 
 
-def test_locale_string_is_read_in_the_loading_language(monkeypatch):
-    text = "[Desktop Entry]\nName=Notes\nName[de]=Notizen\n"
-    monkeypatch.setenv("LANGUAGE", "fr")
-    french = entry_of(text)
+def test_locale_string_is_read_in_the_calling_language(monkeypatch):
+    text = "[Desktop Entry]\nName=Notes\nName[de]=Notizen\nName[fr]=Bloc-notes\n"
+    monkeypatch.setenv("LANGUAGE", "de:fr")
+    both = entry_of(text)
     monkeypatch.setenv("LANGUAGE", "de")
     german = entry_of(text)
-    assert german.locale_string(DESKTOP_GROUP, "Name") == "Notizen"
     assert german.keys(DESKTOP_GROUP) == ["Name", "Name[de]"]
-    # The German translation was dropped when the file was loaded in French.
-    assert french.locale_string(DESKTOP_GROUP, "Name") == "Notes"
+    # The languages current at the call choose among those kept at load.
+    assert both.locale_string(DESKTOP_GROUP, "Name") == "Notizen"
+    monkeypatch.setenv("LANGUAGE", "fr")
+    assert both.locale_string(DESKTOP_GROUP, "Name") == "Bloc-notes"
+    # The French translation was dropped when the file was loaded in German.
+    assert german.locale_string(DESKTOP_GROUP, "Name") == "Notes"
     assert german.locale_string(DESKTOP_GROUP, "Missing") is None
+
+
+def test_translated_properties_follow_the_calling_language(monkeypatch):
+    monkeypatch.setenv("LANGUAGE", "de:fr")
+    e = entry_of("[Desktop Entry]\nName=Notes\nName[de]=Notizen\nName[fr]=Bloc-notes\n"
+                 "GenericName=Editor\nGenericName[de]=Texteditor\n"
+                 "Comment=Write\nComment[fr]=Écrire\nKeywords=note;text;\nKeywords[de]=Notiz;\n")
+    untranslated = ("Notes", "Editor", "Write")
+    for language, want in [("de", ("Notizen", "Texteditor", "Write", ["Notiz"])),
+                           ("fr", ("Bloc-notes", "Editor", "Écrire", ["note", "text"]))]:
+        monkeypatch.setenv("LANGUAGE", language)
+        assert (e.name, e.localized_generic_name, e.localized_comment, e.keywords) == want
+        assert (e.name_unlocalized, e.generic_name, e.comment) == untranslated
+    empty = entry_of("[Desktop Entry]\n")
+    assert (empty.name, empty.localized_generic_name, empty.localized_comment,
+            empty.keywords, empty.actions) == (None,) * 5
+
+
+def test_locale_string_in_a_given_language(monkeypatch, tmp_path):
+    path = tmp_path / "a.desktop"
+    path.write_text("[Desktop Entry]\nName=Notes\nName[de]=Notizen\nName[pt_BR]=Notas\n")
+    monkeypatch.setenv("LANGUAGE", "de")
+    loaded, kept = Entry.from_file(path), Entry.from_file(path, keep_translations=True)
+    monkeypatch.setenv("LANGUAGE", "")
+    cases = [  # language, answer of the entry loaded plainly, with every translation
+        ("de", "Notizen", "Notizen"),
+        ("de_AT.UTF-8", "Notizen", "Notizen"),
+        ("pt_BR", "Notes", "Notas"),  # dropped by the German load
+        ("pt", "Notes", "Notes"),
+        ("xx", "Notes", "Notes"),
+    ]
+    for language, plain, every in cases:
+        assert (loaded.locale_string(DESKTOP_GROUP, "Name", language),
+                kept.locale_string(DESKTOP_GROUP, "Name", language)) == (plain, every), language
+    assert kept.keys(DESKTOP_GROUP) == ["Name", "Name[de]", "Name[pt_BR]"]
+    assert kept.locale_string(DESKTOP_GROUP, "Missing", "de") is None
+    assert kept.locale_string("Missing", "Name", "de") is None
+    assert Entry.from_bytes(path.read_bytes(), keep_translations=True).locale_string(
+        DESKTOP_GROUP, "Name", "pt_BR") == "Notas"
+
+
+def test_actions():
+    e = entry_of("[Desktop Entry]\nActions=new-window;private;\n[Desktop Action new-window]\n"
+                 "Name=New Window\n[Desktop Action private]\nName=Private\n")
+    assert e.actions == ["new-window", "private"]
+    assert entry_of("[Desktop Entry]\nActions=\n").actions == []
 
 
 def test_application_section():
@@ -177,7 +247,29 @@ def test_text_is_unicode():
 
 @pytest.mark.parametrize("source", [str, Path, os.fsencode], ids=["str", "Path", "bytes"])
 def test_from_file_takes_any_path(source):
-    assert Entry.from_file(source(EXAMPLE)).application_id == "org.example.Notes"
+    entry = Entry.from_file(source(EXAMPLE))
+    assert entry.application_id == "org.example.Notes"
+    assert entry.filename == str(EXAMPLE) and repr(entry) == f"<tolvane.Entry from {str(EXAMPLE)!r}>"
+
+
+def test_an_entry_from_memory_has_no_file():
+    entry = Entry.from_bytes(EXAMPLE.read_bytes())
+    assert entry.filename is None and repr(entry) == "<tolvane.Entry from no file>"
+
+
+def test_version_is_the_projects():
+    meson = (ROOT / "meson.build").read_text()
+    assert tolvane.__version__ == re.search(r"^project\(.*?\bversion: '([^']+)'", meson, re.S | re.M)[1]
+
+
+def test_help_shows_the_constructors():
+    text = pydoc.render_doc(Entry, renderer=pydoc.plaintext)
+    head = text[:text.index("Methods defined here")]
+    for constructor in ("Entry.from_file(path, keep_translations=False)",
+                        "Entry.from_bytes(data, keep_translations=False)", "Entry.from_keyfile(key_file)"):
+        assert constructor in head
+    # Not the refusing call: no signature line, no __init__ or __call__.
+    assert "|  Entry(" not in text and "__init__" not in text and "__call__" not in text
 
 
 @pytest.mark.parametrize("kind", [bytes, bytearray, memoryview, lambda b: b.decode()],
@@ -194,28 +286,30 @@ def glib_load_data(data):
     return lambda kf: kf.load_from_data(data, len(data), GLib.KeyFileFlags.NONE)
 
 
-# What fails, how GLib itself fails on it, and how the message starts.
+# What fails, how GLib itself fails on it, the path and errno of the error.
 LOAD_FAILURES = [
     ("missing file", lambda: Entry.from_file("/nonexistent/x.desktop"),
-     glib_load_file("/nonexistent/x.desktop"),
-     'Could not load desktop entry from "/nonexistent/x.desktop": '),
-    ("folder", lambda: Entry.from_file(ROOT), glib_load_file(ROOT),
-     f'Could not load desktop entry from "{ROOT}": '),
+     glib_load_file("/nonexistent/x.desktop"), "/nonexistent/x.desktop", errno.ENOENT),
+    ("folder", lambda: Entry.from_file(ROOT), glib_load_file(ROOT), str(ROOT), None),
     ("not a key file", lambda: Entry.from_bytes(b"garbage\n"), glib_load_data("garbage\n"),
-     "Could not load desktop entry from data: "),
+     None, None),
     ("key before a group", lambda: Entry.from_bytes("Name=x\n"), glib_load_data("Name=x\n"),
-     "Could not load desktop entry from data: "),
+     None, None),
 ]
 
 
 @pytest.mark.parametrize("case", LOAD_FAILURES, ids=[c[0] for c in LOAD_FAILURES])
 def test_load_failure_raises_glibs_reason_and_logs_nothing(capfd, case):
-    _, load, glib_load, prefix = case
+    _, load, glib_load, path, code = case
     with pytest.raises(LoadError) as raised:
         load()
     error = raised.value
-    assert error.message and str(error) == prefix + error.message
+    source = "data" if path is None else f'"{path}"'
+    assert error.message and str(error) == f"Could not load desktop entry from {source}: {error.message}"
     assert error.domain in ("g-file-error-quark", "g-key-file-error-quark")
+    assert (error.path, error.filename, error.errno, error.strerror) == (path, path, code, error.message)
+    # A missing file is the OSError that Python raises for one.
+    assert isinstance(error, OSError) and isinstance(error, FileNotFoundError) == (code == errno.ENOENT)
     if GLib is not None:
         with pytest.raises(GLib.Error) as glib:
             glib_load(GLib.KeyFile())
@@ -235,7 +329,156 @@ def test_wrong_arguments_raise_and_log_nothing(capfd, example):
         Entry()
     with pytest.raises(TypeError):
         Entry.from_keyfile(object())
+    for path in ["/tmp/a\0b", b"/tmp/a\0b"]:
+        with pytest.raises(ValueError):
+            Entry.from_file(path)
+    for data in [5, None, [1, 2]]:  # bytes(5) would be five null bytes
+        with pytest.raises(TypeError):
+            Entry.from_bytes(data)
+    with pytest.raises(ValueError):
+        example.locale_string(DESKTOP_GROUP, "Name", "de\0")
     assert capfd.readouterr() == ("", "")
+
+
+def fifo(path):
+    os.mkfifo(path)
+
+
+def unix_socket(path):
+    listener = socket.socket(socket.AF_UNIX)
+    listener.bind(str(path))
+    return listener
+
+
+def device(path):
+    os.symlink("/dev/null", path)
+
+
+@pytest.mark.parametrize("make", [fifo, unix_socket, device])
+def test_nothing_blocks_a_load(tmp_path, capfd, make):
+    """GLib's open() would wait for a writer on a FIFO; a file that is
+    neither a regular file nor a folder is refused in GLib's words for a
+    folder, before anything opens it."""
+    with pytest.raises(LoadError) as folder:
+        Entry.from_file(tmp_path)
+    path = tmp_path / "x.desktop"
+    kept = make(path)
+
+    # Should the load block after all, a writer comes after 5 s: the load
+    # then returns and the test fails instead of hanging.
+    def unblock():
+        try:
+            os.close(os.open(path, os.O_WRONLY | os.O_NONBLOCK))
+        except OSError:
+            pass  # nobody is reading
+
+    watchdog = threading.Timer(5, unblock)
+    watchdog.daemon = True
+    watchdog.start()
+    start = time.monotonic()
+    try:
+        with pytest.raises(LoadError) as raised:
+            Entry.from_file(path)
+    finally:
+        watchdog.cancel()
+    assert time.monotonic() - start < 5
+    error = raised.value
+    assert (error.message, error.domain, error.code) == (
+        folder.value.message, folder.value.domain, folder.value.code)
+    assert error.path == str(path) and not isinstance(error, FileNotFoundError)
+    assert capfd.readouterr() == ("", "")
+    if kept is not None:
+        kept.close()
+
+
+def test_applications_walk_the_xdg_folders(tmp_path, monkeypatch):
+    """The walk opens folders only: the FIFO in the tree cannot stop it."""
+    home, first, second = tmp_path / "home", tmp_path / "first", tmp_path / "missing"
+
+    def put(folder, name, make=Path.touch):
+        path = folder / "applications" / name
+        path.parent.mkdir(parents=True, exist_ok=True)
+        make(path)
+        return str(path)
+
+    want = [
+        ("Upper.desktop", put(home, "Upper.desktop")),  # strcmp: capitals first
+        ("dangling.desktop", put(home, "dangling.desktop", lambda p: p.symlink_to("nowhere"))),
+        ("folder.desktop-inner.desktop", put(home, "folder.desktop/inner.desktop")),
+        # "-" sorts before "/", so kde/editor.desktop is the shadowed one.
+        ("kde-editor.desktop", put(home, "kde-editor.desktop")),
+        ("pipe.desktop", put(home, "pipe.desktop", os.mkfifo)),
+        ("z.desktop", put(home, "z.desktop")),
+        ("first.desktop", put(first, "first.desktop")),
+    ]
+    put(home, "kde/editor.desktop")
+    put(first, "z.desktop")  # shadowed by the home folder's
+    for name in ["a.desktop~", "b.desktop.bak", "desktop"]:
+        put(home, name)
+    put(home, "loop", lambda p: p.symlink_to(p.parent, target_is_directory=True))
+    elsewhere = tmp_path / "elsewhere"
+    put(elsewhere, "linked.desktop")
+    put(home, "link", lambda p: p.symlink_to(elsewhere / "applications"))
+    monkeypatch.setenv("XDG_DATA_HOME", str(home))
+    monkeypatch.setenv("XDG_DATA_DIRS", f"{first}:relative/path:{second}")
+    assert list(tolvane.applications()) == want
+    assert list(tolvane.applications([Path(first, "applications")])) == [
+        ("first.desktop", want[-1][1]), ("z.desktop", str(first / "applications" / "z.desktop"))]
+
+
+def test_application_folders_default_to_xdgs(monkeypatch, tmp_path):
+    monkeypatch.setenv("HOME", str(tmp_path))
+    monkeypatch.delenv("XDG_DATA_DIRS", raising=False)
+    for home in [None, "", "relative"]:
+        if home is None:
+            monkeypatch.delenv("XDG_DATA_HOME", raising=False)
+        else:
+            monkeypatch.setenv("XDG_DATA_HOME", home)
+        assert tolvane._application_folders() == [
+            f"{tmp_path}/.local/share/applications", "/usr/local/share/applications",
+            "/usr/share/applications"]
+
+
+# What a launcher shows: the entry's own lines, the desktops to ask for
+# (UNSET: from XDG_CURRENT_DESKTOP, here "ubuntu:GNOME"), the answer.
+UNSET = object()
+SHOW = [
+    ("", UNSET, True),
+    ("Hidden=true", UNSET, False),
+    ("NoDisplay=true", UNSET, False),
+    ("NoDisplay=false\nHidden=false", UNSET, True),
+    ("OnlyShowIn=GNOME;XFCE;", UNSET, True),
+    ("OnlyShowIn=KDE;", UNSET, False),
+    ("OnlyShowIn=KDE;", ["XFCE", "KDE"], True),
+    ("OnlyShowIn=KDE;", "XFCE:KDE", True),
+    ("OnlyShowIn=gnome;", UNSET, False),  # names are compared as they are
+    ("OnlyShowIn=GNOME;", [], False),
+    ("OnlyShowIn=;", UNSET, False),
+    ("NotShowIn=GNOME;", UNSET, False),
+    ("NotShowIn=KDE;", UNSET, True),
+    ("NotShowIn=GNOME;", [], True),
+    ("TryExec=sh", UNSET, True),
+    (f"TryExec={sys.executable}", UNSET, True),
+    ("TryExec=no-such-program-anywhere", UNSET, False),
+    (f"TryExec={EXAMPLE}", UNSET, False),  # not executable
+    ("TryExec=/", UNSET, False),  # a folder
+    ("TryExec=", UNSET, False),
+]
+
+
+@pytest.mark.parametrize("lines, desktops, shown", SHOW, ids=[f"{c[0]}-{c[1]}" for c in SHOW])
+def test_should_show(monkeypatch, lines, desktops, shown):
+    monkeypatch.setenv("XDG_CURRENT_DESKTOP", "ubuntu:GNOME")
+    entry = entry_of(f"[Desktop Entry]\nType=Application\n{lines}\n")
+    assert (entry.should_show() if desktops is UNSET else entry.should_show(desktops)) is shown
+
+
+def test_should_show_without_a_current_desktop(monkeypatch):
+    monkeypatch.delenv("XDG_CURRENT_DESKTOP", raising=False)
+    assert not entry_of("[Desktop Entry]\nOnlyShowIn=GNOME;\n").should_show()
+    assert entry_of("[Desktop Entry]\nNotShowIn=GNOME;\n").should_show()
+    monkeypatch.setenv("XDG_CURRENT_DESKTOP", "")
+    assert not entry_of("[Desktop Entry]\nOnlyShowIn=;\n").should_show()
 
 
 @needs_gi
@@ -302,6 +545,8 @@ def every_question(entry):
     entry.locale_string(DESKTOP_GROUP, "Name"), entry.value(DESKTOP_GROUP, "Exec")
     entry.strv_value(DESKTOP_GROUP, "Categories"), entry.app_strv_value("Permissions")
     entry.app_str_value("Sandboxing"), entry.has_key(DESKTOP_GROUP, "Exec")
+    entry.name, entry.keywords, entry.actions, entry.should_show([]), entry.filename, repr(entry)
+    entry.locale_string(DESKTOP_GROUP, "Name", "de")
 
 
 @pytest.mark.skipif(under_valgrind(), reason="valgrind checks the leaks itself")
@@ -334,11 +579,31 @@ def test_long_loop_leaks_nothing():
     assert rss_growth < 4 * 1024 * 1024
 
 
-def test_readme_example():
-    """The README's Python example, as a reader would copy it out."""
+def test_readme_example(tmp_path):
+    """The README's Python example, as a reader would copy it out: a
+    launcher's scan of the applications folders, or else one file's load."""
     readme = (ROOT / "README.md").read_text()
     code = re.search(r"^```python\n(.*?)^```$", readme, re.S | re.M)[1]
     assert len(code.splitlines()) <= 12
+    if "applications()" in code:
+        # What it lists of a folder that holds one application, and what it
+        # leaves out without a word.
+        folder = tmp_path / "data" / "applications"
+        folder.mkdir(parents=True)
+        (folder / "org.example.Notes.desktop").write_bytes(EXAMPLE.read_bytes())
+        (folder / "hidden.desktop").write_text("[Desktop Entry]\nType=Application\nName=H\n"
+                                               "Exec=h\nNoDisplay=true\n")
+        (folder / "broken.desktop").write_text("garbage\n")
+        os.mkfifo(folder / "pipe.desktop")
+        (tmp_path / "notes").write_text("#!/bin/sh\n")
+        (tmp_path / "notes").chmod(0o755)  # TryExec=notes
+        env = dict(os.environ, XDG_DATA_HOME=str(tmp_path / "data"),
+                   XDG_DATA_DIRS=str(tmp_path / "none"), XDG_CURRENT_DESKTOP="GNOME",
+                   LANGUAGE="de", PATH=f"{tmp_path}:{os.environ.get('PATH', '')}")
+        run = subprocess.run([sys.executable, "-c", code], env=env, capture_output=True,
+                             text=True, check=True, timeout=60)
+        assert run.stdout == "Notizen: notes %U (org.example.Notes.desktop)\n" and run.stderr == ""
+        return
     run = subprocess.run([sys.executable, "-c", code, str(EXAMPLE)],
                          capture_output=True, text=True, check=True)
     assert run.stdout == "Notes: notes %U (org.example.Notes)\n" and run.stderr == ""

@@ -8,6 +8,11 @@ from a path, a buffer or a GLib.KeyFile, ask it questions, then drop it.
 Text comes back as ``str`` and lists as ``list[str]``, with ``None`` for
 absent; booleans are ``bool``. A file that does not load raises
 :class:`LoadError` with GLib's reason, and nothing is logged.
+:func:`applications` lists the desktop entries a launcher reads.
+
+The rules behind each answer are the C library's: each property and method
+names the function it calls, documented in the library's reference and in
+tolvane-glib(3).
 
 The module calls the C library through ctypes: it needs the shared library
 ``libtolvane-glib.so.1`` where the dynamic loader finds it, and nothing to
@@ -17,14 +22,40 @@ be compiled.
 from __future__ import annotations
 
 import ctypes
+import errno
 import os
+import stat
 from ctypes import POINTER, byref, c_bool, c_char_p, c_int, c_size_t, c_void_p
-from typing import TYPE_CHECKING, Union
+from typing import (
+    TYPE_CHECKING,
+    Any,
+    Callable,
+    Generic,
+    Iterable,
+    Iterator,
+    List,
+    NoReturn,
+    Optional,
+    TypeVar,
+    Union,
+    overload,
+)
 
 if TYPE_CHECKING:
-    from gi.repository import GLib
+    import inspect
 
-__all__ = ["Entry", "LoadError", "DESKTOP_GROUP"]
+    from gi.repository import GLib  # type: ignore[import]
+
+__all__ = [
+    "DESKTOP_GROUP",
+    "Entry",
+    "LoadError",
+    "MissingFileError",
+    "applications",
+]
+
+#: The version of libtolvane-glib this module comes with.
+__version__ = "0.1.9"
 
 DESKTOP_GROUP = "Desktop Entry"
 
@@ -35,6 +66,12 @@ class _GError(ctypes.Structure):
     _fields_ = [("domain", ctypes.c_uint32), ("code", c_int), ("message", c_char_p)]
 
 
+class _Owned(c_char_p):
+    """A string the caller frees: as a restype, ctypes hands over the pointer
+    with the text, where a plain c_char_p would copy the text and lose the
+    pointer."""
+
+
 try:
     _glib = ctypes.CDLL("libglib-2.0.so.0")
     _lib = ctypes.CDLL("libtolvane-glib.so.1")
@@ -43,108 +80,101 @@ except OSError as _error:
         f"tolvane needs libtolvane-glib.so.1 where the dynamic loader finds it: {_error}"
     ) from _error
 
+_bound: set[str] = set()
 
-def _declare(library, name, restype, *argtypes):
+
+def _declare(library: ctypes.CDLL, name: str, restype: Any, *argtypes: Any) -> Any:
     function = getattr(library, name)
     function.restype = restype
     function.argtypes = argtypes
+    if library is _lib:
+        _bound.add(name)
     return function
+
+
+def _corvel(name: str, restype: Any, *argtypes: Any) -> Any:
+    return _declare(_lib, "g_corvel_entry_" + name, restype, c_void_p, *argtypes)
 
 
 _strv = POINTER(c_char_p)
 _error_p = POINTER(POINTER(_GError))
 
 # GLib, for loading (so that the caller gets GLib's reason rather than a
-# logged warning) and for freeing what the library hands over.
-_g_free = _declare(_glib, "g_free", None, c_void_p)
+# logged warning), for the queries the library has no function for, and for
+# freeing what the library hands over. g_free takes only _Owned strings,
+# which ctypes passes on unconverted when no argtypes are set: measurably
+# quicker on every text answer.
+_g_free = _glib.g_free
+_g_free.restype = None
 _g_strfreev = _declare(_glib, "g_strfreev", None, _strv)
 _g_error_free = _declare(_glib, "g_error_free", None, POINTER(_GError))
 _g_quark_to_string = _declare(_glib, "g_quark_to_string", c_char_p, ctypes.c_uint32)
+# What GLib's own messages go through, for its words in its translation.
+_glib_gettext = _declare(_glib, "glib_gettext", c_char_p, c_char_p)
+# A stat() through GLib: quicker than os.stat, which builds a stat_result.
+_g_file_test = _declare(_glib, "g_file_test", c_int, c_char_p, c_int)
+_FILE_TEST_IS_REGULAR = 1 << 0  # G_FILE_TEST_IS_REGULAR
 _g_key_file_new = _declare(_glib, "g_key_file_new", c_void_p)
+_g_key_file_ref = _declare(_glib, "g_key_file_ref", c_void_p, c_void_p)
 _g_key_file_unref = _declare(_glib, "g_key_file_unref", None, c_void_p)
 _g_key_file_load_from_file = _declare(
     _glib, "g_key_file_load_from_file", c_int, c_void_p, c_char_p, c_int, _error_p
 )
 _g_key_file_load_from_data = _declare(
+    _glib, "g_key_file_load_from_data", c_int, c_void_p, c_char_p, c_size_t, c_int, _error_p
+)
+_g_key_file_get_locale_string = _declare(
+    _glib, "g_key_file_get_locale_string", _Owned, c_void_p, c_char_p, c_char_p, c_char_p, c_void_p
+)
+_g_key_file_get_locale_string_list = _declare(
     _glib,
-    "g_key_file_load_from_data",
-    c_int,
+    "g_key_file_get_locale_string_list",
+    _strv,
     c_void_p,
     c_char_p,
-    c_size_t,
-    c_int,
-    _error_p,
+    c_char_p,
+    c_char_p,
+    POINTER(c_size_t),
+    c_void_p,
 )
+_KEEP_TRANSLATIONS = 1 << 1  # G_KEY_FILE_KEEP_TRANSLATIONS
+_KEY_FILE_ERROR_PARSE = 1  # G_KEY_FILE_ERROR_PARSE
 
-# Every C function the module calls, by the kind of its result. The
-# library's booleans are C's one-byte bool, which is ctypes' c_bool.
+# The library's functions other than the fixed-key accessors, which the
+# property classes below declare. Its booleans are C's one-byte bool, which
+# is ctypes' c_bool.
 _new_from_keyfile = _declare(_lib, "g_corvel_entry_new_from_keyfile", c_void_p, c_void_p)
 _unref = _declare(_lib, "g_corvel_entry_unref", None, c_void_p)
+_value = _corvel("value", _Owned, c_char_p, c_char_p)
+_locale_string = _corvel("get_locale_string", _Owned, c_char_p, c_char_p)
+_app_str_value = _corvel("app_str_value", _Owned, c_char_p)
+_strv_value = _corvel("strv_value", _strv, c_char_p, c_char_p, POINTER(c_size_t))
+_group_keys = _corvel("group_keys", _strv, c_char_p, POINTER(c_size_t))
+_groups = _corvel("groups", _strv, POINTER(c_size_t))
+_app_strv_value = _corvel("app_strv_value", _strv, c_char_p, POINTER(c_size_t))
+_bool_value = _corvel("bool_value", c_bool, c_char_p, c_char_p)
+_contains = _corvel("contains", c_bool, c_char_p, c_char_p)
+_contains_group = _corvel("contains_group", c_bool, c_char_p)
+_app_bool_value = _corvel("app_bool_value", c_bool, c_char_p)
+_start_group = _corvel("get_start_group", _Owned)
 
-_TEXT = (
-    "get_app_type get_version get_name_unlocalized get_generic_name get_comment "
-    "get_icon get_try_exec get_exec get_path get_startup_wm_class get_url "
-    "get_x_vorlo_service get_service_exec x_vorlo_object_path get_x_vorlo_method "
-    "get_x_orvo_single_instance get_app_name get_app_orgname get_sandboxing "
-    "get_exec_dbus get_data_directory get_application_id get_start_group"
-)
-_LIST = (
-    "get_only_show_in get_not_show_in get_mime_type get_categories "
-    "get_app_permissions groups"
-)
-_BOOL = (
-    "get_no_display get_hidden get_startup_notify get_terminal "
-    "get_support_mime_parents"
-)
-_c: dict[str, ctypes._CFuncPtr] = {}
-for _name in _TEXT.split():
-    _c[_name] = _declare(_lib, "g_corvel_entry_" + _name, c_void_p, c_void_p)
-for _name in _LIST.split():
-    _c[_name] = _declare(_lib, "g_corvel_entry_" + _name, _strv, c_void_p, POINTER(c_size_t))
-for _name in _BOOL.split():
-    _c[_name] = _declare(_lib, "g_corvel_entry_" + _name, c_bool, c_void_p)
-for _name, _restype, _args in (
-    ("value", c_void_p, (c_char_p, c_char_p)),
-    ("get_locale_string", c_void_p, (c_char_p, c_char_p)),
-    ("app_str_value", c_void_p, (c_char_p,)),
-    ("strv_value", _strv, (c_char_p, c_char_p, POINTER(c_size_t))),
-    ("group_keys", _strv, (c_char_p, POINTER(c_size_t))),
-    ("app_strv_value", _strv, (c_char_p, POINTER(c_size_t))),
-    ("bool_value", c_bool, (c_char_p, c_char_p)),
-    ("contains", c_bool, (c_char_p, c_char_p)),
-    ("contains_group", c_bool, (c_char_p,)),
-    ("app_bool_value", c_bool, (c_char_p,)),
-):
-    _c[_name] = _declare(_lib, "g_corvel_entry_" + _name, _restype, c_void_p, *_args)
-del _name, _restype, _args
-
-#: The names of the library's functions that the module calls.
-BOUND_FUNCTIONS = frozenset(
-    ["g_corvel_entry_new_from_keyfile", "g_corvel_entry_unref"]
-    + ["g_corvel_entry_" + name for name in _c]
-)
-
-_string_at = ctypes.string_at
+_DESKTOP = DESKTOP_GROUP.encode()
 
 
-def _text(pointer: int | None) -> str | None:
-    if pointer is None:
+def _text(answer: _Owned) -> str | None:
+    value = answer.value
+    if value is None:
         return None
-    try:
-        return _string_at(pointer).decode("utf-8", "surrogateescape")
-    finally:
-        _g_free(pointer)
+    _g_free(answer)
+    return value.decode("utf-8", "surrogateescape")
 
 
-def _list(function, *args) -> list[str] | None:
-    length = c_size_t()
-    array = function(*args, byref(length))
+def _strings(array: Any, length: c_size_t) -> list[str] | None:
     if not array:
         return None
-    try:
-        return [s.decode("utf-8", "surrogateescape") for s in array[: length.value]]
-    finally:
-        _g_strfreev(array)
+    strings = [s.decode("utf-8", "surrogateescape") for s in array[: length.value]]
+    _g_strfreev(array)
+    return strings
 
 
 def _name(name: str) -> bytes:
@@ -160,14 +190,124 @@ def _group(group: str | None) -> bytes | None:
     return None if group is None else _name(group)
 
 
-class LoadError(Exception):
+# The properties of the fixed-key accessors, one class for each kind. A
+# getter calls its C function straight away: no lookup by name, and no
+# other Python call on the way. `function` names the C function, which the
+# tests match against src/accessors.def.
+
+_T = TypeVar("_T")
+
+
+class _Accessor(property, Generic[_T]):
+    function: str
+
+    def __init__(self, function: str, get: Callable[[Entry], _T], doc: str) -> None:
+        super().__init__(get, doc=f"{doc}: see {function}() in the library's reference.")
+        self.function = function
+
+    if TYPE_CHECKING:
+
+        @overload
+        def __get__(self, entry: None, owner: type | None = None) -> _Accessor[_T]: ...
+
+        @overload
+        def __get__(self, entry: Entry, owner: type | None = None) -> _T: ...
+
+        def __get__(self, entry: Entry | None, owner: type | None = None) -> Any: ...
+
+
+class _Text(_Accessor[Optional[str]]):
+    """A text accessor: ``str``, or ``None`` when absent."""
+
+    def __init__(self, name: str, key: str) -> None:
+        function: Callable[[int], _Owned] = _corvel(name, _Owned)
+        free = _g_free
+
+        def get(entry: Entry) -> str | None:
+            answer = function(entry._ptr)
+            value = answer.value
+            if value is None:
+                return None
+            free(answer)
+            return value.decode("utf-8", "surrogateescape")
+
+        super().__init__("g_corvel_entry_" + name, get, f'"{key}" as text')
+
+
+class _Translated(_Accessor[Optional[str]]):
+    """A key of the "Desktop Entry" group in the current language."""
+
+    def __init__(self, key: str) -> None:
+        function: Callable[[int, bytes, bytes], _Owned] = _locale_string
+        group, encoded, free = _DESKTOP, key.encode(), _g_free
+
+        def get(entry: Entry) -> str | None:
+            answer = function(entry._ptr, group, encoded)
+            value = answer.value
+            if value is None:
+                return None
+            free(answer)
+            return value.decode("utf-8", "surrogateescape")
+
+        super().__init__(
+            "g_corvel_entry_get_locale_string", get, f'"{key}" in the current language'
+        )
+
+
+class _List(_Accessor[Optional[List[str]]]):
+    """A list accessor: ``list[str]``, or ``None`` when absent."""
+
+    def __init__(self, name: str, key: str) -> None:
+        function: Callable[[int, Any], Any] = _corvel(name, _strv, POINTER(c_size_t))
+        free = _g_strfreev
+
+        def get(entry: Entry) -> list[str] | None:
+            # A length for each call: ctypes lets other threads run during
+            # the call, so a shared one could be overwritten.
+            length = c_size_t()
+            array = function(entry._ptr, byref(length))
+            if not array:
+                return None
+            strings = [s.decode("utf-8", "surrogateescape") for s in array[: length.value]]
+            free(array)
+            return strings
+
+        super().__init__("g_corvel_entry_" + name, get, f'"{key}" as a list')
+
+
+class _Bool(_Accessor[bool]):
+    """A boolean accessor."""
+
+    def __init__(self, name: str, key: str) -> None:
+        function: Callable[[int], bool] = _corvel(name, c_bool)
+
+        def get(entry: Entry) -> bool:
+            return function(entry._ptr)
+
+        super().__init__("g_corvel_entry_" + name, get, f'"{key}" as a boolean')
+
+
+# The codes of GLib's file errors, in GFileError's order, as errno values.
+_FILE_ERRORS = (
+    "EXIST ISDIR ACCES NAMETOOLONG NOENT NOTDIR NXIO NODEV ROFS TXTBSY FAULT LOOP NOSPC "
+    "NOMEM MFILE NFILE BADF INVAL PIPE AGAIN INTR IO PERM NOSYS"
+).split()
+_FILE_ERRNO: list[int] = [getattr(errno, "E" + name) for name in _FILE_ERRORS]
+_FILE_NOENT = _FILE_ERRORS.index("NOENT")
+_FILE_DOMAIN = "g-file-error-quark"
+
+
+class LoadError(OSError):
     """A file or buffer that does not load as a desktop entry.
 
     :attr:`message` is GLib's reason, :attr:`domain` and :attr:`code` the
     domain (such as ``"g-key-file-error-quark"`` or ``"g-file-error-quark"``)
     and code of GLib's error, and :attr:`path` the file, or ``None`` for a
     buffer. ``str(error)`` reads as the library's own warning would:
-    ``Could not load desktop entry from "PATH": REASON``.
+    ``Could not load desktop entry from "PATH": REASON``. As an OSError,
+    :attr:`errno` is set for GLib's file errors (``None`` otherwise),
+    :attr:`strerror` is the reason and :attr:`filename` the path. A missing
+    file raises :class:`MissingFileError`, a FileNotFoundError too.
     """
 
     def __init__(self, message: str, domain: str, code: int, path: str | None = None) -> None:
@@ -177,82 +317,140 @@ class LoadError(Exception):
         self.domain = domain
         self.code = code
         self.path = path
+        if domain == _FILE_DOMAIN and 0 <= code < len(_FILE_ERRNO):
+            self.errno = _FILE_ERRNO[code]
+        self.strerror = message
+        self.filename = path
+
+    def __str__(self) -> str:
+        return str(self.args[0])
 
 
-def _take_error(error, path: bytes | None) -> LoadError:
+class MissingFileError(LoadError, FileNotFoundError):
+    """A file to load that does not exist: ``errno`` is ``ENOENT``."""
+
+
+def _take_error(error: Any, path: bytes | None) -> LoadError:
     e = error.contents
-    raised = LoadError(
-        e.message.decode("utf-8", "replace"),
-        _g_quark_to_string(e.domain).decode(),
-        e.code,
-        None if path is None else os.fsdecode(path),
-    )
+    domain, code = _g_quark_to_string(e.domain).decode(), e.code
+    message = e.message.decode("utf-8", "replace")
     _g_error_free(error)
-    return raised
+    missing = domain == _FILE_DOMAIN and code == _FILE_NOENT
+    return (MissingFileError if missing else LoadError)(message, domain, code, None if path is None else os.fsdecode(path))
 
 
-class Entry:
-    """One parsed desktop entry file.
+def _refuse_blocking(path: bytes) -> None:
+    """Raises LoadError for a path that GLib's open could block on: one that
+    is neither a regular file nor a folder, such as a FIFO with no writer."""
+    try:
+        mode = os.stat(path).st_mode
+    except OSError:
+        return  # GLib tells why
+    # A folder opens at once, and GLib refuses it in its own words.
+    if not stat.S_ISREG(mode) and not stat.S_ISDIR(mode):
+        raise LoadError(
+            _glib_gettext(b"Not a regular file").decode(),
+            "g-key-file-error-quark",
+            _KEY_FILE_ERROR_PARSE,
+            os.fsdecode(path),
+        )
 
-    Make one with :meth:`from_file`, :meth:`from_bytes` or
-    :meth:`from_keyfile`; it is released when Python drops it. Results are
-    copies: they outlive the entry. Group and key names are read and never
-    kept.
-    """
 
-    __slots__ = ("_ptr",)
+class _Constructors(type):
+    """Entries come from Entry's class methods only."""
 
-    def __init__(self) -> None:
+    def __call__(cls, *args: object, **kwargs: object) -> NoReturn:
         raise TypeError("use Entry.from_file, Entry.from_bytes or Entry.from_keyfile")
 
+    # An empty call signature, which help() leaves out; inspect is imported
+    # only when asked.
+    @property
+    def __signature__(cls) -> inspect.Signature:
+        import inspect
+
+        return inspect.Signature()
+
+
+class Entry(metaclass=_Constructors):
+    """One parsed desktop entry file, made by one of
+
+        Entry.from_file(path, keep_translations=False)
+        Entry.from_bytes(data, keep_translations=False)
+        Entry.from_keyfile(key_file)
+
+    It is released when Python drops it. Results are copies: they outlive
+    the entry. Group and key names are read and never kept.
+    """
+
+    __slots__ = ("_ptr", "_key_file", "_path")
+
+    _ptr: int
+    _key_file: int
+    _path: bytes | None
+
     def __del__(self) -> None:
-        # The handle is unset when a constructor failed.
-        _unref(getattr(self, "_ptr", None))
+        _unref(self._ptr)
+        _g_key_file_unref(self._key_file)
 
     @classmethod
-    def _adopt(cls, key_file: int) -> Entry:
+    def _adopt(cls, key_file: int, path: bytes | None) -> Entry:
+        # The key file's reference passes to the entry, which keeps it for
+        # the queries that go to GLib itself.
+        pointer = _new_from_keyfile(key_file)
         entry = object.__new__(cls)
-        entry._ptr = _new_from_keyfile(key_file)
+        entry._ptr = pointer
+        entry._key_file = key_file
+        entry._path = path
         return entry
 
     # Lifecycle
 
     @classmethod
-    def from_file(cls, path: PathLike) -> Entry:
+    def from_file(cls, path: PathLike, keep_translations: bool = False) -> Entry:
         """Loads the file at ``path``.
 
-        Raises :class:`LoadError` with GLib's reason if the file cannot be
-        read or parsed; nothing is logged.
+        Translations are kept for the languages current now, or for every
+        language with ``keep_translations``. Raises :class:`LoadError` with
+        GLib's reason if the file cannot be read or parsed, and before
+        opening anything that is not a regular file or a folder (a FIFO,
+        socket or device, which could block); nothing is logged. A ``path``
+        with a null character raises ValueError.
         """
         encoded = os.fsencode(path)
+        if b"\0" in encoded:
+            raise ValueError("embedded null byte")
+        if not _g_file_test(encoded, _FILE_TEST_IS_REGULAR):
+            _refuse_blocking(encoded)
         key_file = _g_key_file_new()
-        try:
-            error = POINTER(_GError)()
-            if not _g_key_file_load_from_file(key_file, encoded, 0, byref(error)):
-                raise _take_error(error, encoded)
-            return cls._adopt(key_file)
-        finally:
+        error = POINTER(_GError)()
+        flags = _KEEP_TRANSLATIONS if keep_translations else 0
+        if not _g_key_file_load_from_file(key_file, encoded, flags, byref(error)):
             _g_key_file_unref(key_file)
+            raise _take_error(error, encoded)
+        return cls._adopt(key_file, encoded)
 
     @classmethod
-    def from_bytes(cls, data: bytes | bytearray | memoryview | str) -> Entry:
+    def from_bytes(
+        cls, data: bytes | bytearray | memoryview | str, keep_translations: bool = False
+    ) -> Entry:
         """Parses a desktop entry held in memory; ``data`` is not kept.
 
-        A ``str`` is read as UTF-8. Raises :class:`LoadError` with GLib's
-        reason if the text does not parse; nothing is logged.
+        A ``str`` is read as UTF-8; anything else must be a bytes-like
+        object (TypeError otherwise). Translations as for :meth:`from_file`.
+        Raises :class:`LoadError` with GLib's reason if the text does not
+        parse; nothing is logged.
         """
         if isinstance(data, str):
             data = data.encode("utf-8", "surrogateescape")
         elif not isinstance(data, bytes):
-            data = bytes(data)
+            data = memoryview(data).tobytes()
         key_file = _g_key_file_new()
-        try:
-            error = POINTER(_GError)()
-            if not _g_key_file_load_from_data(key_file, data, len(data), 0, byref(error)):
-                raise _take_error(error, None)
-            return cls._adopt(key_file)
-        finally:
+        error = POINTER(_GError)()
+        flags = _KEEP_TRANSLATIONS if keep_translations else 0
+        if not _g_key_file_load_from_data(key_file, data, len(data), flags, byref(error)):
             _g_key_file_unref(key_file)
+            raise _take_error(error, None)
+        return cls._adopt(key_file, None)
 
     @classmethod
     def from_keyfile(cls, key_file: GLib.KeyFile) -> Entry:
@@ -261,289 +459,271 @@ class Entry:
         The entry takes its own reference on the key file and shares it, so
         changes the caller makes later are seen through the entry.
         """
-        return cls._adopt(_keyfile_pointer(key_file))
+        return cls._adopt(_g_key_file_ref(_keyfile_pointer(key_file)), None)
+
+    @property
+    def filename(self) -> str | None:
+        """The file the entry was loaded from, as given to :meth:`from_file`;
+        ``None`` for an entry made from a buffer or a key file."""
+        return None if self._path is None else os.fsdecode(self._path)
+
+    def __repr__(self) -> str:
+        source = "no file" if self._path is None else repr(os.fsdecode(self._path))
+        return f"<tolvane.Entry from {source}>"
 
     # Queries by group and key
 
     def value(self, group: str | None, key: str) -> str | None:
-        """Reads ``key`` of ``group`` as text, with escapes such as ``\\n`` decoded.
-
-        ``None`` if the group or key is missing; a ``None`` group gives
-        ``None`` at once.
+        """Reads ``key`` of ``group`` as text, with escapes such as ``\\n``
+        decoded; see g_corvel_entry_value(). ``None`` if the group or key is
+        missing; a ``None`` group gives ``None`` at once.
         """
-        return _text(_c["value"](self._ptr, _group(group), _name(key)))
+        return _text(_value(self._ptr, _group(group), _name(key)))
 
     def strv_value(self, group: str | None, key: str) -> list[str] | None:
-        """Reads ``key`` of ``group`` as a list of strings separated by ``;``.
-
-        ``None`` if the group or key is missing; a ``None`` group gives
-        ``None`` at once.
+        """Reads ``key`` of ``group`` as a list of strings separated by ``;``;
+        see g_corvel_entry_strv_value(). ``None`` if the group or key is
+        missing; a ``None`` group gives ``None`` at once.
         """
-        return _list(_c["strv_value"], self._ptr, _group(group), _name(key))
+        length = c_size_t()
+        return _strings(_strv_value(self._ptr, _group(group), _name(key), byref(length)), length)
 
     def bool_value(self, group: str | None, key: str) -> bool:
-        """Reads ``key`` of ``group`` as a boolean.
-
-        True if the key is present and reads as true; false if it reads as
-        false, is missing or is not a boolean. A ``None`` group gives false.
+        """Reads ``key`` of ``group`` as a boolean; see
+        g_corvel_entry_bool_value(). False for a missing key and a ``None``
+        group.
         """
-        return _c["bool_value"](self._ptr, _group(group), _name(key))
+        answer: bool = _bool_value(self._ptr, _group(group), _name(key))
+        return answer
 
-    def locale_string(self, group: str, key: str) -> str | None:
-        """Reads ``key`` of ``group`` in the language that was current when
-        the entry was loaded, or untranslated if it has no such translation.
+    def locale_string(self, group: str, key: str, language: str | None = None) -> str | None:
+        """Reads ``key`` of ``group`` translated, or untranslated if it has
+        no such translation; ``None`` if the group or key is missing.
 
-        ``None`` if the group or key is missing.
+        Without ``language``, the languages current at this call choose,
+        among the translations kept at load: see
+        g_corvel_entry_get_locale_string(). With a ``language`` such as
+        ``"de"`` or ``"pt_BR"``, that one (GLib's
+        g_key_file_get_locale_string()); a translation the load dropped is
+        found only in an entry loaded with ``keep_translations``.
         """
-        return _text(_c["get_locale_string"](self._ptr, _name(group), _name(key)))
+        if language is None:
+            return _text(_locale_string(self._ptr, _name(group), _name(key)))
+        return _text(
+            _g_key_file_get_locale_string(
+                self._key_file, _name(group), _name(key), _name(language), None
+            )
+        )
 
     def has_key(self, group: str, key: str) -> bool:
         """Tells whether ``group`` has ``key``, whatever its value."""
-        return _c["contains"](self._ptr, _name(group), _name(key))
+        answer: bool = _contains(self._ptr, _name(group), _name(key))
+        return answer
 
     def has_group(self, group: str) -> bool:
         """Tells whether the file has ``group``."""
-        return _c["contains_group"](self._ptr, _name(group))
+        answer: bool = _contains_group(self._ptr, _name(group))
+        return answer
 
     def keys(self, group: str) -> list[str] | None:
         """Lists the keys of ``group`` in file order, with the translations
-        kept at load: those into the current languages, such as ``Name[de]``
-        under ``LANGUAGE=de``. Translations into other languages are not
-        listed. ``None`` if the group is missing.
+        kept at load (see :meth:`from_file`), such as ``Name[de]`` under
+        ``LANGUAGE=de``; ``None`` if the group is missing.
         """
-        return _list(_c["group_keys"], self._ptr, _name(group))
+        length = c_size_t()
+        return _strings(_group_keys(self._ptr, _name(group), byref(length)), length)
 
     @property
     def groups(self) -> list[str]:
         """The groups of the file in file order."""
-        return _list(_c["groups"], self._ptr) or []
+        length = c_size_t()
+        return _strings(_groups(self._ptr, byref(length)), length) or []
 
     @property
     def start_group(self) -> str | None:
         """The first group of the file, usually "Desktop Entry"; ``None`` if
         the file has no group.
         """
-        return _text(_c["get_start_group"](self._ptr))
+        return _text(_start_group(self._ptr))
 
     # "Desktop Entry" text
 
-    @property
-    def app_type(self) -> str | None:
-        """Reads "Type" from the "Desktop Entry" group."""
-        return _text(_c["get_app_type"](self._ptr))
-
-    @property
-    def version(self) -> str | None:
-        """Reads "Version" from the "Desktop Entry" group."""
-        return _text(_c["get_version"](self._ptr))
-
-    @property
-    def name_unlocalized(self) -> str | None:
-        """Reads "Name" from the "Desktop Entry" group, untranslated.
-
-        For the translated name ask ``locale_string("Desktop Entry", "Name")``.
-        """
-        return _text(_c["get_name_unlocalized"](self._ptr))
-
-    @property
-    def generic_name(self) -> str | None:
-        """Reads "GenericName" from the "Desktop Entry" group, untranslated."""
-        return _text(_c["get_generic_name"](self._ptr))
-
-    @property
-    def comment(self) -> str | None:
-        """Reads "Comment" from the "Desktop Entry" group, untranslated."""
-        return _text(_c["get_comment"](self._ptr))
-
-    @property
-    def icon(self) -> str | None:
-        """Reads "Icon" from the "Desktop Entry" group, untranslated."""
-        return _text(_c["get_icon"](self._ptr))
-
-    @property
-    def try_exec(self) -> str | None:
-        """Reads "TryExec" from the "Desktop Entry" group."""
-        return _text(_c["get_try_exec"](self._ptr))
-
-    @property
-    def exec(self) -> str | None:
-        """Reads "Exec" from the "Desktop Entry" group, field codes such as
-        ``%U`` left in place.
-        """
-        return _text(_c["get_exec"](self._ptr))
-
-    @property
-    def path(self) -> str | None:
-        """Reads "Path", the working directory, from the "Desktop Entry" group."""
-        return _text(_c["get_path"](self._ptr))
-
-    @property
-    def startup_wm_class(self) -> str | None:
-        """Reads "StartupWMClass" from the "Desktop Entry" group."""
-        return _text(_c["get_startup_wm_class"](self._ptr))
-
-    @property
-    def url(self) -> str | None:
-        """Reads "URL" from the "Desktop Entry" group."""
-        return _text(_c["get_url"](self._ptr))
-
-    @property
-    def x_vorlo_service(self) -> str | None:
-        """Reads "X-Vorlo-Service" from the "Desktop Entry" group."""
-        return _text(_c["get_x_vorlo_service"](self._ptr))
-
-    @property
-    def service_exec(self) -> str | None:
-        """Reads "X-Service-Exec" from the "Desktop Entry" group."""
-        return _text(_c["get_service_exec"](self._ptr))
-
-    @property
-    def x_vorlo_object_path(self) -> str | None:
-        """Reads "X-Vorlo-Object-Path" from the "Desktop Entry" group."""
-        return _text(_c["x_vorlo_object_path"](self._ptr))
-
-    @property
-    def x_vorlo_method(self) -> str | None:
-        """Reads "X-Vorlo-Method" from the "Desktop Entry" group."""
-        return _text(_c["get_x_vorlo_method"](self._ptr))
-
-    @property
-    def x_orvo_single_instance(self) -> str | None:
-        """Reads "X-Orvo-Signle-Instance", spelt as stored files spell it,
-        from the "Desktop Entry" group, as raw text rather than a boolean.
-
-        A key spelt "X-Orvo-Single-Instance" is not seen.
-        """
-        return _text(_c["get_x_orvo_single_instance"](self._ptr))
+    app_type = _Text("get_app_type", "Type")
+    version = _Text("get_version", "Version")
+    name = _Translated("Name")
+    name_unlocalized = _Text("get_name_unlocalized", "Name")
+    generic_name = _Text("get_generic_name", "GenericName")
+    localized_generic_name = _Translated("GenericName")
+    comment = _Text("get_comment", "Comment")
+    localized_comment = _Translated("Comment")
+    icon = _Text("get_icon", "Icon")
+    try_exec = _Text("get_try_exec", "TryExec")
+    exec = _Text("get_exec", "Exec")
+    path = _Text("get_path", "Path")
+    startup_wm_class = _Text("get_startup_wm_class", "StartupWMClass")
+    url = _Text("get_url", "URL")
+    x_vorlo_service = _Text("get_x_vorlo_service", "X-Vorlo-Service")
+    service_exec = _Text("get_service_exec", "X-Service-Exec")
+    x_vorlo_object_path = _Text("x_vorlo_object_path", "X-Vorlo-Object-Path")
+    x_vorlo_method = _Text("get_x_vorlo_method", "X-Vorlo-Method")
+    x_orvo_single_instance = _Text("get_x_orvo_single_instance", "X-Orvo-Signle-Instance")
 
     # "Desktop Entry" lists
 
-    @property
-    def only_show_in(self) -> list[str] | None:
-        """Reads "OnlyShowIn", desktop names, from the "Desktop Entry" group."""
-        return _list(_c["get_only_show_in"], self._ptr)
+    only_show_in = _List("get_only_show_in", "OnlyShowIn")
+    not_show_in = _List("get_not_show_in", "NotShowIn")
+    mime_type = _List("get_mime_type", "MimeType")
+    categories = _List("get_categories", "Categories")
 
     @property
-    def not_show_in(self) -> list[str] | None:
-        """Reads "NotShowIn", desktop names, from the "Desktop Entry" group."""
-        return _list(_c["get_not_show_in"], self._ptr)
+    def keywords(self) -> list[str] | None:
+        """"Keywords" of the "Desktop Entry" group as a list, in the current
+        language as for :attr:`name` (GLib's
+        g_key_file_get_locale_string_list()); ``None`` when absent.
+        """
+        length = c_size_t()
+        return _strings(
+            _g_key_file_get_locale_string_list(
+                self._key_file, _DESKTOP, b"Keywords", None, byref(length), None
+            ),
+            length,
+        )
 
     @property
-    def mime_type(self) -> list[str] | None:
-        """Reads "MimeType", the MIME types, from the "Desktop Entry" group."""
-        return _list(_c["get_mime_type"], self._ptr)
-
-    @property
-    def categories(self) -> list[str] | None:
-        """Reads "Categories" from the "Desktop Entry" group."""
-        return _list(_c["get_categories"], self._ptr)
+    def actions(self) -> list[str] | None:
+        """The action ids that "Actions" of the "Desktop Entry" group lists,
+        each the name of a "Desktop Action ID" group; ``None`` when absent.
+        """
+        length = c_size_t()
+        return _strings(_strv_value(self._ptr, _DESKTOP, b"Actions", byref(length)), length)
 
     # "Desktop Entry" booleans
 
-    @property
-    def no_display(self) -> bool:
-        """Reads "NoDisplay" from the "Desktop Entry" group: true only if the
-        key is present and reads as true.
-        """
-        return _c["get_no_display"](self._ptr)
+    no_display = _Bool("get_no_display", "NoDisplay")
+    hidden = _Bool("get_hidden", "Hidden")
+    startup_notify = _Bool("get_startup_notify", "StartupNotify")
+    terminal = _Bool("get_terminal", "Terminal")
+    support_mime_parents = _Bool("get_support_mime_parents", "SupportMimeParents")
 
-    @property
-    def hidden(self) -> bool:
-        """Reads "Hidden" from the "Desktop Entry" group: true only if the key
-        is present and reads as true.
-        """
-        return _c["get_hidden"](self._ptr)
+    def should_show(self, desktops: Iterable[str] | None = None) -> bool:
+        """Tells whether a launcher on the desktops named by ``desktops``
+        lists the entry.
 
-    @property
-    def startup_notify(self) -> bool:
-        """Reads "StartupNotify" from the "Desktop Entry" group: true only if
-        the key is present and reads as true.
+        False when "Hidden" or "NoDisplay" is true, when "OnlyShowIn" is
+        set and names none of ``desktops``, when "NotShowIn" names one of
+        them, and when "TryExec" is set and is not an executable file (an
+        absolute path, or a name looked up on ``PATH``); true otherwise.
+        ``desktops`` defaults to ``$XDG_CURRENT_DESKTOP`` split on ``:``, no
+        desktop when unset; a ``str`` is split the same way.
         """
-        return _c["get_startup_notify"](self._ptr)
+        if self.hidden or self.no_display:
+            return False
+        if desktops is None:
+            desktops = os.environ.get("XDG_CURRENT_DESKTOP", "")
+        if isinstance(desktops, str):
+            desktops = desktops.split(":")
+        current = set(desktops)
+        current.discard("")
+        only = self.only_show_in
+        if only is not None and current.isdisjoint(only):
+            return False
+        never = self.not_show_in
+        if never is not None and not current.isdisjoint(never):
+            return False
+        try_exec = self.try_exec
+        if try_exec is not None:
+            import shutil  # only here: it takes longer to import than the module
 
-    @property
-    def terminal(self) -> bool:
-        """Reads "Terminal" from the "Desktop Entry" group: true only if the
-        key is present and reads as true.
-        """
-        return _c["get_terminal"](self._ptr)
-
-    @property
-    def support_mime_parents(self) -> bool:
-        """Reads "SupportMimeParents" from the "Desktop Entry" group, with its
-        own default: true if the group exists without the key; false if the
-        group is missing or the value is not a boolean.
-        """
-        return _c["get_support_mime_parents"](self._ptr)
+            return shutil.which(try_exec) is not None
+        return True
 
     # Application section
 
-    @property
-    def app_name(self) -> str | None:
-        """Reads "ApplicationName" from the application section."""
-        return _text(_c["get_app_name"](self._ptr))
-
-    @property
-    def app_orgname(self) -> str | None:
-        """Reads "OrganizationName" from the application section."""
-        return _text(_c["get_app_orgname"](self._ptr))
-
-    @property
-    def sandboxing(self) -> str | None:
-        """Reads "Sandboxing", the confinement mode, from the application
-        section.
-        """
-        return _text(_c["get_sandboxing"](self._ptr))
-
-    @property
-    def exec_dbus(self) -> str | None:
-        """Reads "ExecDBus", the D-Bus exec line, from the application section."""
-        return _text(_c["get_exec_dbus"](self._ptr))
-
-    @property
-    def data_directory(self) -> str | None:
-        """Reads "DataDirectory" from the application section."""
-        return _text(_c["get_data_directory"](self._ptr))
-
-    @property
-    def app_permissions(self) -> list[str] | None:
-        """Reads "Permissions" from the application section."""
-        return _list(_c["get_app_permissions"], self._ptr)
+    app_name = _Text("get_app_name", "ApplicationName")
+    app_orgname = _Text("get_app_orgname", "OrganizationName")
+    sandboxing = _Text("get_sandboxing", "Sandboxing")
+    exec_dbus = _Text("get_exec_dbus", "ExecDBus")
+    data_directory = _Text("get_data_directory", "DataDirectory")
+    app_permissions = _List("get_app_permissions", "Permissions")
+    application_id = _Text("get_application_id", "OrganizationName.ApplicationName")
 
     def app_str_value(self, key: str) -> str | None:
         """Reads ``key`` from the application section as text; ``None`` if the
-        section or the key is missing.
+        section or the key is missing. See g_corvel_entry_app_str_value().
         """
-        return _text(_c["app_str_value"](self._ptr, _name(key)))
+        return _text(_app_str_value(self._ptr, _name(key)))
 
     def app_strv_value(self, key: str) -> list[str] | None:
         """Reads ``key`` from the application section as a list of strings;
-        ``None`` if the section or the key is missing.
+        ``None`` if the section or the key is missing. See
+        g_corvel_entry_app_strv_value().
         """
-        return _list(_c["app_strv_value"], self._ptr, _name(key))
+        length = c_size_t()
+        return _strings(_app_strv_value(self._ptr, _name(key), byref(length)), length)
 
     def app_bool_value(self, key: str) -> bool:
         """Reads ``key`` from the application section as a boolean: true only
         if the section has the key and it reads as true.
         """
-        return _c["app_bool_value"](self._ptr, _name(key))
+        answer: bool = _app_bool_value(self._ptr, _name(key))
+        return answer
 
-    @property
-    def application_id(self) -> str | None:
-        """The application id: "OrganizationName", a full stop and
-        "ApplicationName" from the application section.
 
-        ``None`` if either name is missing. An empty name counts as present.
-        The names are not checked: validate the id before building a path or
-        bus name from it.
-        """
-        return _text(_c["get_application_id"](self._ptr))
+#: The names of the library's functions that the module calls.
+BOUND_FUNCTIONS = frozenset(_bound)
+
+
+def _application_folders() -> list[str]:
+    home = os.environ.get("XDG_DATA_HOME", "")
+    if not os.path.isabs(home):
+        home = os.path.join(os.path.expanduser("~"), ".local", "share")
+    dirs = os.environ.get("XDG_DATA_DIRS") or "/usr/local/share:/usr/share"
+    # A relative folder in either variable is not one.
+    return [os.path.join(d, "applications") for d in [home, *dirs.split(":")] if os.path.isabs(d)]
+
+
+def applications(folders: Iterable[PathLike] | None = None) -> Iterator[tuple[str, str]]:
+    """Yields ``(desktop_id, path)`` for every desktop entry a launcher reads.
+
+    The folders are ``$XDG_DATA_HOME/applications``, then each of
+    ``$XDG_DATA_DIRS/applications`` (with the defaults for unset
+    variables), or ``folders`` when given. Every file whose name ends in
+    ``.desktop`` below each folder, at any depth, in strcmp() order of the
+    paths; links to folders are not followed, and folders that cannot be
+    opened are skipped. The desktop id is the path below the folder with
+    ``/`` as ``-``; an id already yielded from an earlier folder or file
+    shadows the later ones, which are left out. Nothing is loaded.
+    """
+    seen: set[str] = set()
+    for folder in _application_folders() if folders is None else folders:
+        root = os.fsencode(folder)
+        paths: list[bytes] = []
+        pending = [root]
+        while pending:
+            try:
+                with os.scandir(pending.pop()) as found:
+                    for item in found:
+                        # is_dir() follows a link, is_symlink() does not.
+                        if item.is_dir():
+                            if not item.is_symlink():
+                                pending.append(item.path)
+                        elif item.name.endswith(b".desktop"):
+                            paths.append(item.path)
+            except OSError:
+                pass
+        paths.sort()
+        below = len(os.path.join(root, b""))
+        for path in paths:
+            desktop_id = os.fsdecode(path[below:].replace(b"/", b"-"))
+            if desktop_id not in seen:
+                seen.add(desktop_id)
+                yield desktop_id, os.fsdecode(path)
 
 
 _key_file_type = None
 
 
-def _keyfile_pointer(key_file) -> int:
+def _keyfile_pointer(key_file: GLib.KeyFile) -> int:
     """The GKeyFile inside a PyGObject GLib.KeyFile.
 
     PyGObject keeps a boxed value's pointer and GType right after the

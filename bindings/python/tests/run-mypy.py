@@ -1,0 +1,12 @@
+# SPDX-FileCopyrightText: The libtolvane-glib authors
+# SPDX-License-Identifier: LGPL-2.1-or-later
+
+# mypy --strict for meson test: a missing mypy is a SKIP (exit status 77).
+import importlib.util
+import subprocess
+import sys
+
+if importlib.util.find_spec("mypy") is None:
+    print("mypy is not installed: install mypy")
+    sys.exit(77)
+sys.exit(subprocess.call([sys.executable, "-m", "mypy", "--strict", *sys.argv[1:]]))
