@@ -1,58 +1,34 @@
 # SPDX-FileCopyrightText: The libtolvane-glib authors
 # SPDX-License-Identifier: LGPL-2.1-or-later
 
-# pytest for meson test, reporting in TAP so that meson shows every case,
-# a skipped one as SKIP. TAP goes to the standard output that meson reads;
-# pytest's own report goes to the standard error, which meson logs. A
-# missing pytest, or no test collected, skips the whole test.
-import os
+# pytest for meson test, reporting as the C test programs do: a failure
+# fails the test; otherwise a missing pytest, no test collected or any
+# skipped case makes the whole test a SKIP (exit status 77), with pytest's
+# reasons in the log, so that a case that did not run is never counted as
+# a pass.
 import sys
-
-tap = os.fdopen(os.dup(1), "w", buffering=1)
-os.dup2(2, 1)
 
 try:
     import pytest
 except ImportError:
-    print("1..0 # SKIP pytest is not installed: install python3-pytest", file=tap)
-    sys.exit(0)
+    print("pytest is not installed: install python3-pytest")
+    sys.exit(77)
 
 
-class Tap:
-    """One TAP line for each test, once all its phases are run: the
-    failure of any phase fails it, and a skip in any phase skips it."""
-
-    def __init__(self):
+class Skips:
+    def __init__(self) -> None:
         self.count = 0
-        self.outcomes = {}
 
-    def pytest_runtest_logreport(self, report):
-        previous = self.outcomes.get(report.nodeid)
-        if previous is None or previous[0] == "passed" or report.failed:
-            reason = ""
-            if report.skipped and isinstance(report.longrepr, tuple):
-                reason = report.longrepr[2].removeprefix("Skipped: ")
-            self.outcomes[report.nodeid] = (report.outcome, reason, hasattr(report, "wasxfail"))
-
-    def pytest_runtest_logfinish(self, nodeid):
-        outcome, reason, xfail = self.outcomes.pop(nodeid)
-        self.count += 1
-        line = {"passed": "ok", "failed": "not ok", "skipped": "ok"}[outcome]
-        if xfail:
-            line, reason = "not ok", f" # TODO {reason}"
-        elif outcome == "skipped":
-            reason = f" # SKIP {reason}"
-        # '#' would start a directive in the name.
-        print(f"{line} {self.count} {nodeid.replace('#', '_')}{reason}", file=tap)
+    def pytest_runtest_logreport(self, report) -> None:
+        if report.skipped and not hasattr(report, "wasxfail"):
+            self.count += 1
 
 
-plugin = Tap()
-status = pytest.main(["-q", "-rs", "-p", "no:cacheprovider", *sys.argv[1:]], plugins=[plugin])
+skips = Skips()
+status = pytest.main(["-q", "-rs", "-p", "no:cacheprovider", *sys.argv[1:]], plugins=[skips])
 if status == pytest.ExitCode.NO_TESTS_COLLECTED:
-    print("1..0 # SKIP no test collected", file=tap)
-elif status in (pytest.ExitCode.OK, pytest.ExitCode.TESTS_FAILED):
-    # A failed case is meson's FAIL through its "not ok" line.
-    print(f"1..{plugin.count}", file=tap)
-else:
-    print(f"Bail out! pytest stopped with status {int(status)}", file=tap)
-    sys.exit(int(status))
+    sys.exit(77)
+if status == pytest.ExitCode.OK and skips.count:
+    print(f"{skips.count} test(s) skipped, so the whole run reports SKIP")
+    sys.exit(77)
+sys.exit(int(status))

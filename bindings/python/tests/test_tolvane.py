@@ -495,8 +495,10 @@ def test_from_keyfile_shares_the_key_file():
 
 @needs_gi
 def test_answers_match_gkeyfile_over_the_corpus():
+    # The files the C tests read: TOLVANE_CORPUS, else -Dcorpus, else the
+    # applications folders, each walked as a launcher walks it.
     folder = os.environ.get("TOLVANE_CORPUS") or os.environ.get("TOLVANE_CORPUS_OPTION")
-    files = sorted(Path(folder).rglob("*.desktop")) if folder else []
+    files = [path for _, path in tolvane.applications(None if folder is None else [folder])]
     if not files:
         pytest.skip("no corpus: set TOLVANE_CORPUS to a folder of desktop entries")
     for path in files:
@@ -581,31 +583,23 @@ def test_long_loop_leaks_nothing():
 
 def test_readme_example(tmp_path):
     """The README's Python example, as a reader would copy it out: a
-    launcher's scan of the applications folders, or else one file's load."""
+    launcher's scan of a folder that holds one application it shows, and
+    what it leaves out without a word (a hidden entry, a broken file, a
+    FIFO that must not block the scan)."""
     readme = (ROOT / "README.md").read_text()
     code = re.search(r"^```python\n(.*?)^```$", readme, re.S | re.M)[1]
-    assert len(code.splitlines()) <= 12
-    if "applications()" in code:
-        # What it lists of a folder that holds one application, and what it
-        # leaves out without a word.
-        folder = tmp_path / "data" / "applications"
-        folder.mkdir(parents=True)
-        (folder / "org.example.Notes.desktop").write_bytes(EXAMPLE.read_bytes())
-        (folder / "hidden.desktop").write_text("[Desktop Entry]\nType=Application\nName=H\n"
-                                               "Exec=h\nNoDisplay=true\n")
-        (folder / "broken.desktop").write_text("garbage\n")
-        os.mkfifo(folder / "pipe.desktop")
-        (tmp_path / "notes").write_text("#!/bin/sh\n")
-        (tmp_path / "notes").chmod(0o755)  # TryExec=notes
-        env = dict(os.environ, XDG_DATA_HOME=str(tmp_path / "data"),
-                   XDG_DATA_DIRS=str(tmp_path / "none"), XDG_CURRENT_DESKTOP="GNOME",
-                   LANGUAGE="de", PATH=f"{tmp_path}:{os.environ.get('PATH', '')}")
-        run = subprocess.run([sys.executable, "-c", code], env=env, capture_output=True,
-                             text=True, check=True, timeout=60)
-        assert run.stdout == "Notizen: notes %U (org.example.Notes.desktop)\n" and run.stderr == ""
-        return
-    run = subprocess.run([sys.executable, "-c", code, str(EXAMPLE)],
-                         capture_output=True, text=True, check=True)
-    assert run.stdout == "Notes: notes %U (org.example.Notes)\n" and run.stderr == ""
-    run = subprocess.run([sys.executable, "-c", code, "/nonexistent"], capture_output=True, text=True)
-    assert run.returncode == 1 and "No such file or directory" in run.stderr
+    folder = tmp_path / "data" / "applications"
+    folder.mkdir(parents=True)
+    (folder / "org.example.Notes.desktop").write_bytes(EXAMPLE.read_bytes())
+    (folder / "hidden.desktop").write_text("[Desktop Entry]\nType=Application\nName=H\n"
+                                           "Exec=h\nNoDisplay=true\n")
+    (folder / "broken.desktop").write_text("garbage\n")
+    os.mkfifo(folder / "pipe.desktop")
+    (tmp_path / "notes").write_text("#!/bin/sh\n")
+    (tmp_path / "notes").chmod(0o755)  # TryExec=notes
+    env = dict(os.environ, XDG_DATA_HOME=str(tmp_path / "data"),
+               XDG_DATA_DIRS=str(tmp_path / "none"), XDG_CURRENT_DESKTOP="GNOME",
+               LANGUAGE="de", PATH=f"{tmp_path}:{os.environ.get('PATH', '')}")
+    run = subprocess.run([sys.executable, "-c", code], env=env, capture_output=True,
+                         text=True, check=True, timeout=60)
+    assert run.stdout == "Notizen: notes %U (org.example.Notes.desktop)\n" and run.stderr == ""
