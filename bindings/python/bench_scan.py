@@ -9,8 +9,11 @@ Each contender loads every file from its path and asks it the same
 questions as the C benchmark's scan: type, translated name, icon, exec
 line, TryExec, NoDisplay, Hidden, OnlyShowIn, NotShowIn, Categories,
 MimeType, Terminal, StartupNotify and the application id. The bare ctypes
-row makes the module's own C calls, declared the same way, with none of
-its checks, so the two rows differ by what the module adds. Prints
+row makes the module's own C calls, declared the same way, with the
+module's check that a path is a regular file (so that a FIFO cannot block
+the scan) and none of its other checks, so the two rows differ by what the
+wrapping adds. pyxdg and PyGObject are used as a reader would use them,
+without that check. Prints
 microseconds per file (the best of the rounds, the rounds interleaved) and
 each contender's time over tolvane's; a contender that is not installed is
 left out. Not a gate.
@@ -74,6 +77,8 @@ def bare_scan():
     g_free = glib.g_free
     strfreev = c(glib, "g_strfreev", None, strv)
     key_file_new = c(glib, "g_key_file_new", c_void_p)
+    # The module's check that keeps a FIFO from blocking the scan.
+    is_regular = c(glib, "g_file_test", ctypes.c_int, c_char_p, ctypes.c_int)
     load = c(glib, "g_key_file_load_from_file", ctypes.c_int, c_void_p, c_char_p, ctypes.c_int,
              c_void_p)
     key_file_unref = c(glib, "g_key_file_unref", None, c_void_p)
@@ -110,8 +115,11 @@ def bare_scan():
     def scan(files):
         accepted = 0
         for path in files:
+            encoded = os.fsencode(path)
+            if not is_regular(encoded, 1):  # G_FILE_TEST_IS_REGULAR
+                continue
             kf = key_file_new()
-            if not load(kf, os.fsencode(path), 0, None):
+            if not load(kf, encoded, 0, None):
                 key_file_unref(kf)
                 continue
             accepted += 1
