@@ -157,17 +157,19 @@ fi
 [ "$(id -u)" -eq 0 ] || { echo "debian-root.sh: the $release root needs root (chroot)" >&2; exit 1; }
 
 if [ "$mode" = --in ]; then
+  # The corpus at the path TOLVANE_CORPUS names, whatever links lead to it.
   corpus=
   if [ -n "${TOLVANE_CORPUS:-}" ] && [ -d "$TOLVANE_CORPUS" ]; then
-    corpus=$(realpath "$TOLVANE_CORPUS")
+    TOLVANE_CORPUS=$(cd "$TOLVANE_CORPUS" && pwd)
+    corpus=$TOLVANE_CORPUS
   fi
   exec unshare --mount --propagation private env ROOT="$root" HERE="$PWD" CORPUS="$corpus" \
     bash -euc '
     mount -t proc proc "$ROOT/proc"
     mount --rbind /dev "$ROOT/dev"
-    for dir in "$HERE" $CORPUS; do
+    for dir in "$HERE" ${CORPUS:+"$CORPUS"}; do
       mkdir -p "$ROOT$dir"
-      mount --bind "$dir" "$ROOT$dir"
+      mount --bind "$(realpath "$dir")" "$ROOT$dir"
     done
     exec chroot "$ROOT" sh -c "cd \"\$0\" && exec \"\$@\"" "$HERE" "$@"' bash "$@"
 fi
