@@ -4,7 +4,17 @@
 
 # debian-root.sh RELEASE: the whole suite and the package build in a Debian
 # root, on a copy of the tree. RELEASE is debian11, debian13 or unstable.
-# The root is made with debootstrap from the archive in this machine's apt
+# debian-root.sh --with s390x COMMAND...: runs COMMAND with the path of a
+# root of Debian 12's s390x -dev packages in TOLVANE_ROOT, holding its lock.
+# They are unpacked, never run as a system: the sysroot of the s390x cross
+# build and qemu-s390x's library prefix (Debian 12's security archive has
+# no s390x, so this machine's newer libc has no s390x match to install
+# beside it).
+# debian-root.sh --in i386 COMMAND...: runs COMMAND inside a Debian 12 i386
+# root, which this machine runs as it is, with the checkout and the corpus
+# at their own paths: i386 programs that need their own interpreter (the
+# Python module's tests).
+# A root is made with debootstrap from the archive in this machine's apt
 # sources and kept in the cache for a week. Runs from any clone share it:
 # each holds a shared lock on it (making or renewing it takes the lock
 # alone), works in a folder of its own inside it, and mounts /proc, /sys
@@ -12,14 +22,25 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-release=${1:-}
+mode= release=${1:-}
+case $release in
+  --with|--in)
+    mode=$1 release=${2:-}
+    shift 2 || true
+    [ $# -gt 0 ] || { echo "debian-root.sh $mode $release: no command" >&2; exit 2; } ;;
+esac
 case $release in
   debian11) suite=bullseye ;;
   debian13) suite=trixie ;;
   unstable) suite=sid ;;
+  i386) suite=bookworm ;;
+  s390x) suite=bookworm ;;
   *) echo "unknown Debian root '$release'" >&2; exit 2 ;;
 esac
-[ "$(id -u)" -eq 0 ] || { echo "test $release needs root (debootstrap, chroot)" >&2; exit 1; }
+case $release:$mode in
+  s390x:--with|i386:--in|debian11:|debian13:|unstable:) ;;
+  *) echo "debian-root.sh: the $release root is not for ${mode:-running the suite}" >&2; exit 2 ;;
+esac
 build-aux/need.sh debootstrap
 
 # The archive this machine installs from: the first address of its apt
@@ -50,9 +71,38 @@ make_root () {
   mirror=$(debian_mirror)
   echo "Making a $release root in $root" >&2
   rm -rf "$root" "$root.new"
-  # A build machine has build-essential; minbase alone does not.
-  debootstrap --variant=minbase --include=build-essential "$suite" "$root.new" "$mirror" \
-    >"$root.log" 2>&1 || { tail -20 "$root.log" >&2; exit 1; }
+  case $release in
+    i386)
+      # The Python module's tests: the interpreter, pytest and PyGObject,
+      # and GLib for the library they load.
+      debootstrap --arch=i386 --variant=minbase \
+        --include=python3,python3-pytest,python3-gi,libglib2.0-0 \
+        "$suite" "$root.new" "$mirror" >"$root.log" 2>&1 || { tail -20 "$root.log" >&2; exit 1; }
+      ;;
+    s390x)
+      # Only debootstrap's first stage, which unpacks without running
+      # anything; the packages it fetched but left packed are unpacked the
+      # same way, keeping the root's merged /usr links.
+      debootstrap --foreign --arch=s390x --variant=minbase \
+        --include=libglib2.0-dev,libgtest-dev,libjson-glib-dev,libstdc++-12-dev \
+        "$suite" "$root.new" "$mirror" >"$root.log" 2>&1 || { tail -20 "$root.log" >&2; exit 1; }
+      local deb
+      for deb in "$root.new"/var/cache/apt/archives/*.deb; do
+        dpkg-deb --fsys-tarfile "$deb" | tar -C "$root.new" --keep-directory-symlink -xf -
+      done
+      # qemu-s390x looks for every path in the root first: the device
+      # nodes debootstrap made must not stand in for this machine's.
+      rm -rf "$root.new/dev"
+      # The constant the s390x cross file builds its paths from.
+      printf '%s\n' '# Written by build-aux/debian-root.sh: where the s390x root is.' \
+        '[constants]' "root = '$root'" >"$cache/s390x.ini"
+      ;;
+    *)
+      # A build machine has build-essential; minbase alone does not.
+      debootstrap --variant=minbase --include=build-essential "$suite" "$root.new" "$mirror" \
+        >"$root.log" 2>&1 || { tail -20 "$root.log" >&2; exit 1; }
+      ;;
+  esac
   case $release in
     debian11)
       # Debian 11's meson (0.56) is older than the project allows; Debian
@@ -80,6 +130,11 @@ PIN
 
 fresh () { [ -n "$(find "$root/.made" -mtime -7 2>/dev/null)" ]; }
 
+# debootstrap and chroot need root; a root already made serves anyone.
+if ! fresh && [ "$(id -u)" -ne 0 ]; then
+  echo "making the $release root needs root (debootstrap)" >&2; exit 1
+fi
+
 # Runs hold the root's lock shared. One run at a time may make the root
 # (the second lock), and it waits for the runs that use the old one.
 mkdir -p "$cache"
@@ -95,6 +150,28 @@ if ! fresh; then
   flock -s "$lock"
   flock -u "$making"
   exec {making}>&-
+fi
+
+# The lock stays held by COMMAND, which inherits it.
+[ "$mode" = --with ] && TOLVANE_ROOT=$root exec "$@"
+[ "$(id -u)" -eq 0 ] || { echo "debian-root.sh: the $release root needs root (chroot)" >&2; exit 1; }
+
+if [ "$mode" = --in ]; then
+  # The corpus at the path TOLVANE_CORPUS names, whatever links lead to it.
+  corpus=
+  if [ -n "${TOLVANE_CORPUS:-}" ] && [ -d "$TOLVANE_CORPUS" ]; then
+    TOLVANE_CORPUS=$(cd "$TOLVANE_CORPUS" && pwd)
+    corpus=$TOLVANE_CORPUS
+  fi
+  exec unshare --mount --propagation private env ROOT="$root" HERE="$PWD" CORPUS="$corpus" \
+    bash -euc '
+    mount -t proc proc "$ROOT/proc"
+    mount --rbind /dev "$ROOT/dev"
+    for dir in "$HERE" ${CORPUS:+"$CORPUS"}; do
+      mkdir -p "$ROOT$dir"
+      mount --bind "$(realpath "$dir")" "$ROOT$dir"
+    done
+    exec chroot "$ROOT" sh -c "cd \"\$0\" && exec \"\$@\"" "$HERE" "$@"' bash "$@"
 fi
 
 work=$(mktemp -d "$root/src-XXXXXX")

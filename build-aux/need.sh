@@ -3,8 +3,10 @@
 # SPDX-License-Identifier: LGPL-2.1-or-later
 
 # need.sh PKG...: installs the Debian packages named that are missing, or
-# names them when not run as root. @build, @inspect, @bench and @arm64 stand
-# for the sets below; a PKG:arm64 adds the arm64 architecture to dpkg first.
+# names them when not run as root. @build, @inspect, @bench, @arm64, @armhf,
+# @i386 and @s390x stand for the sets below; a PKG:ARCH adds the architecture
+# ARCH to dpkg first. A package whose triggers are still pending (dpkg runs
+# them at the end of another install) is installed as far as a build cares.
 set -euo pipefail
 here=$(dirname "$0")
 
@@ -22,13 +24,23 @@ for arg; do
     # The arm64 toolchain, libraries and emulator.
     @arm64) pkgs+=(g++-aarch64-linux-gnu qemu-user libglib2.0-dev:arm64 libgtest-dev:arm64
                    libjson-glib-dev:arm64 libstdc++6:arm64) ;;
+    # The same for 32-bit Arm, and for i386, whose programs this machine
+    # runs without an emulator.
+    @armhf) pkgs+=(g++-arm-linux-gnueabihf qemu-user libglib2.0-dev:armhf libgtest-dev:armhf
+                   libjson-glib-dev:armhf libstdc++6:armhf) ;;
+    @i386) pkgs+=(gcc-i686-linux-gnu g++-i686-linux-gnu libglib2.0-dev:i386 libgtest-dev:i386
+                  libjson-glib-dev:i386 libstdc++6:i386) ;;
+    # s390x's libraries come from a root of their own (debian-root.sh), as
+    # this machine's libc has no s390x build of the same version.
+    @s390x) pkgs+=(g++-s390x-linux-gnu qemu-user debootstrap) ;;
     *) pkgs+=("$arg") ;;
   esac
 done
 
 missing=()
 for pkg in "${pkgs[@]}"; do
-  dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'ok installed' || missing+=("$pkg")
+  dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null |
+    grep -Eq 'ok (installed|triggers-pending|triggers-awaited)$' || missing+=("$pkg")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 

@@ -2,11 +2,13 @@
 # SPDX-FileCopyrightText: The libtolvane-glib authors
 # SPDX-License-Identifier: LGPL-2.1-or-later
 
-# package.sh [aarch64|reproducible]: builds the Debian packages into dist/
-# and checks them with lintian; the native build then runs autopkgtest
-# against them, the aarch64 one cross-builds the arm64 packages and runs a
-# consumer of them under qemu-aarch64. reproducible builds the native
-# packages twice, at two paths and clock times, and compares them.
+# package.sh [--verbose] [aarch64|armhf|i386|reproducible]: builds the
+# Debian packages into dist/ and checks them with lintian; the native build
+# then runs autopkgtest against them, aarch64, armhf and i386 cross-build
+# the arm64, armhf and i386 packages and run a consumer of them (under
+# qemu-aarch64 and qemu-arm; i386 programs run here as they are).
+# reproducible builds the native packages twice, at two paths and clock
+# times, and compares them. --verbose lists the files of each package.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -164,8 +166,10 @@ package_reproducible () {
   echo "reproducible: $(ls "$first"/*.deb | wc -l) packages byte-identical from two paths and clocks"
 }
 
+# The files of each package, with --verbose.
 list_packages () { # ARCH...
   local arch
+  [ -n "$verbose" ] || return 0
   for arch in "$@"; do
     for deb in dist/*_"$arch".deb; do
       [ -e "$deb" ] || continue
@@ -227,26 +231,45 @@ package_autopkgtest () {
   return $status
 }
 
-# The installed-consumer programs built against the arm64 runtime and -dev
-# packages unpacked into a sysroot, with the cross compilers, run under
-# qemu-aarch64: the arm64 library in that sysroot is the only one there is.
+# The installed-consumer programs built against ARCH's runtime and -dev
+# packages unpacked into a sysroot, with the cross compilers TOOLS-gcc and
+# TOOLS-g++, run under EMULATOR (none for i386): the library in that
+# sysroot is the only one of that machine there is. MULTIARCH is ARCH's
+# library folder.
 package_sysroot_consumer () {
-  local sysroot pc status=0
+  local arch=$1 multiarch=$2 tools=$3 emulator=$4 sysroot pc status=0
   sysroot=$(mktemp -d)
   for pkg in libtolvane-glib1 libtolvane-glib-dev; do
-    dpkg-deb -x "dist/${pkg}_${pkg_version}_arm64.deb" "$sysroot"
+    dpkg-deb -x "dist/${pkg}_${pkg_version}_$arch.deb" "$sysroot"
   done
-  pc=$sysroot/usr/lib/aarch64-linux-gnu/pkgconfig/tolvane-glib.pc
+  pc=$sysroot/usr/lib/$multiarch/pkgconfig/tolvane-glib.pc
   sed -i "s|^prefix=|prefix=$sysroot|" "$pc"
   PKG_CONFIG_PATH=${pc%/*} \
-  PKG_CONFIG_LIBDIR=/usr/lib/aarch64-linux-gnu/pkgconfig:/usr/share/pkgconfig \
-  CC=aarch64-linux-gnu-gcc CXX=aarch64-linux-gnu-g++ EXE_WRAPPER=qemu-aarch64 \
-  LD_LIBRARY_PATH=$sysroot/usr/lib/aarch64-linux-gnu \
+  PKG_CONFIG_LIBDIR=/usr/lib/$multiarch/pkgconfig:/usr/share/pkgconfig \
+  CC=$tools-gcc CXX=$tools-g++ EXE_WRAPPER=$emulator \
+  LD_LIBRARY_PATH=$sysroot/usr/lib/$multiarch \
     debian/tests/installed-consumer || status=$?
   rm -rf "$sysroot"
   return $status
 }
 
+# package_cross NEED-SET ARCH MULTIARCH TOOLS READELF-MACHINE EMULATOR: the
+# packages for ARCH cross-built without their tests (the suite runs on
+# that machine in ./run test), then checked as the native ones are, and
+# a consumer of them built and run.
+package_cross () {
+  local set=$1 arch=$2 multiarch=$3 tools=$4 machine=$5 emulator=$6
+  build-aux/need.sh "$set" "crossbuild-essential-$arch"
+  export DEB_BUILD_OPTIONS="${DEB_BUILD_OPTIONS:-} nocheck"
+  need_build_deps "$arch" cross,nocheck
+  package_build "$arch" --host-arch="$arch" --build=any --build-profiles=cross,nocheck
+  check_library_package "$arch" "$tools-readelf" "$machine"
+  package_sysroot_consumer "$arch" "$multiarch" "$tools" "$emulator"
+  list_packages "$arch"
+}
+
+verbose=
+if [ "${1:-}" = --verbose ]; then verbose=1; shift; fi
 build-aux/need.sh build-essential debhelper dpkg-dev lintian git
 pkg_version=$(dpkg-parsechangelog -S Version)
 case "${1:-}" in
@@ -264,14 +287,9 @@ case "${1:-}" in
     check_library_package "$native" readelf "$machine"
     package_autopkgtest
     list_packages "$native" all ;;
-  aarch64)
-    build-aux/need.sh @arm64 crossbuild-essential-arm64
-    export DEB_BUILD_OPTIONS="${DEB_BUILD_OPTIONS:-} nocheck"
-    need_build_deps arm64 cross,nocheck
-    package_build arm64 --host-arch=arm64 --build=any --build-profiles=cross,nocheck
-    check_library_package arm64 aarch64-linux-gnu-readelf AArch64
-    package_sysroot_consumer
-    list_packages arm64 ;;
+  aarch64) package_cross @arm64 arm64 aarch64-linux-gnu aarch64-linux-gnu AArch64 qemu-aarch64 ;;
+  armhf) package_cross @armhf armhf arm-linux-gnueabihf arm-linux-gnueabihf ARM qemu-arm ;;
+  i386) package_cross @i386 i386 i386-linux-gnu i686-linux-gnu 'Intel 80386' '' ;;
   reproducible)
     build-aux/need.sh faketime
     need_build_deps "$(dpkg --print-architecture)"
