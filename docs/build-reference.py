@@ -91,7 +91,8 @@ def main(argv):
                  os.path.join(docs, MODULE + "-sections.txt")] + pages:
         shutil.copy(path, work)
     # The launcher page shows its examples, and the folder walk they use.
-    examples = os.path.join(work, "examples")
+    # The page is read from xml/, as gtk-doc expands it.
+    examples = os.path.join(work, "xml", "examples")
     shutil.copytree(os.path.join(docs, "examples"), examples)
     for name in ("desktop-files.h", "desktop-files.c"):
         shutil.copy(os.path.join(docs, "..", "common", name), examples)

@@ -57,8 +57,10 @@ protected:
     g_autofree gchar *exe =
         g_build_filename (g_getenv ("TOLVANE_EXAMPLES"), name, NULL);
     std::vector<const char *> argv;
-    if (const char *wrapper = g_getenv ("TOLVANE_EXE_WRAPPER"))
-      argv.push_back (wrapper);
+    // Found on this process's PATH: the example runs with a PATH of its own.
+    g_autofree gchar *wrapper = NULL;
+    if (const char *name = g_getenv ("TOLVANE_EXE_WRAPPER"))
+      argv.push_back (wrapper = g_find_program_in_path (name));
     argv.push_back (exe);
     for (const std::string &arg : args)
       argv.push_back (arg.c_str ());
