@@ -7,10 +7,11 @@
 # for a terminal, as man and lintian render it (fonts differ between them).
 # groff itself rather than man, whose sandbox refuses the preloaded
 # libraries of a faked clock.
+# The tables go through tbl (-t), as man sends them.
 # Usage: check-man.sh GROFF PAGE
 set -eu
 for device in ps utf8; do
-  out=$("$1" -ww -z -k -man -T"$device" "$2" 2>&1)
+  out=$("$1" -ww -z -k -t -man -T"$device" "$2" 2>  out=$("$1" -ww -z -k -man -T"$device" "$2" 2>&1)1)
   if [ -n "$out" ]; then
     printf '%s: %s\n' "$device" "$out"
     exit 1

@@ -10,3 +10,8 @@
 set -eu
 "$1" --halt=warning --no-datestamp "$2" "$3"
 sed -i -e 's/^\.ft C$/.EX/' -e 's/^\.ft P$/.EE/' "$3"
+# A page with a table asks man for tbl on its first line, as groff 1.23
+# warns otherwise.
+if grep -q '^\.TS' "$3"; then
+  sed -i "1i '\\\\\" t" "$3"
+fi

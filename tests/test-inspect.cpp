@@ -981,7 +981,7 @@ TEST_F (Inspector, ManualPage)
   if (page == NULL || groff == NULL || man == NULL)
     GTEST_SKIP () << "needs the built page, groff and man";
 
-  Outcome roff = run ({ groff, "-ww", "-z", "-man", page });
+  Outcome roff = run ({ groff, "-ww", "-z", "-t", "-man", page });
   EXPECT_EQ (roff.status, 0);
   EXPECT_EQ (roff.err, "");
   // man's sandbox refuses the preloaded library of a faked clock.
