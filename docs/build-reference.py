@@ -93,7 +93,7 @@ def main(argv):
     # The launcher page shows its examples, and the folder walk they use.
     # The page is read from xml/, as gtk-doc expands it.
     examples = os.path.join(work, "xml", "examples")
-    shutil.copytree(os.path.join(docs, "examples"), examples)
+    shutil.copytree(os.path.join(docs, "launcher"), examples)
     for name in ("desktop-files.h", "desktop-files.c"):
         shutil.copy(os.path.join(docs, "..", "common", name), examples)
     shutil.copy(version_xml, work)
