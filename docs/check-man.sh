@@ -11,7 +11,7 @@
 # Usage: check-man.sh GROFF PAGE
 set -eu
 for device in ps utf8; do
-  out=$("$1" -ww -z -k -t -man -T"$device" "$2" 2>  out=$("$1" -ww -z -k -man -T"$device" "$2" 2>&1)1)
+  out=$("$1" -ww -z -k -t -man -T"$device" "$2" 2>&1)
   if [ -n "$out" ]; then
     printf '%s: %s\n' "$device" "$out"
     exit 1

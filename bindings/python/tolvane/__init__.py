@@ -22,6 +22,7 @@ be compiled.
 from __future__ import annotations
 
 import ctypes
+import importlib
 import errno
 import os
 import stat
@@ -44,7 +45,9 @@ from typing import (
 if TYPE_CHECKING:
     import inspect
 
-    from gi.repository import GLib  # type: ignore[import]
+# PyGObject's GLib.KeyFile. gi ships no type hints, so to a type checker it
+# is Any whatever it is called here; this spares the module an import of gi.
+_KeyFile = Any
 
 __all__ = [
     "DESKTOP_GROUP",
@@ -397,7 +400,7 @@ class Entry(metaclass=_Constructors):
         # The key file's reference passes to the entry, which keeps it for
         # the queries that go to GLib itself.
         pointer = _new_from_keyfile(key_file)
-        entry = object.__new__(cls)
+        entry: Entry = object.__new__(cls)
         entry._ptr = pointer
         entry._key_file = key_file
         entry._path = path
@@ -453,7 +456,7 @@ class Entry(metaclass=_Constructors):
         return cls._adopt(key_file, None)
 
     @classmethod
-    def from_keyfile(cls, key_file: GLib.KeyFile) -> Entry:
+    def from_keyfile(cls, key_file: _KeyFile) -> Entry:
         """Creates an entry on a PyGObject ``GLib.KeyFile``.
 
         The entry takes its own reference on the key file and shares it, so
@@ -618,11 +621,12 @@ class Entry(metaclass=_Constructors):
         """
         if self.hidden or self.no_display:
             return False
-        if desktops is None:
-            desktops = os.environ.get("XDG_CURRENT_DESKTOP", "")
-        if isinstance(desktops, str):
-            desktops = desktops.split(":")
-        current = set(desktops)
+        names: Iterable[str] = (
+            os.environ.get("XDG_CURRENT_DESKTOP", "") if desktops is None else desktops
+        )
+        if isinstance(names, str):
+            names = names.split(":")
+        current = set(names)
         current.discard("")
         only = self.only_show_in
         if only is not None and current.isdisjoint(only):
@@ -723,7 +727,7 @@ def applications(folders: Iterable[PathLike] | None = None) -> Iterator[tuple[st
 _key_file_type = None
 
 
-def _keyfile_pointer(key_file: GLib.KeyFile) -> int:
+def _keyfile_pointer(key_file: _KeyFile) -> int:
     """The GKeyFile inside a PyGObject GLib.KeyFile.
 
     PyGObject keeps a boxed value's pointer and GType right after the
@@ -732,7 +736,8 @@ def _keyfile_pointer(key_file: GLib.KeyFile) -> int:
     """
     global _key_file_type
     try:
-        from gi.repository import GLib
+        # Imported by name: gi has no type hints for a checker to read.
+        GLib: Any = importlib.import_module("gi.repository.GLib")
     except ImportError as error:
         raise TypeError("Entry.from_keyfile needs PyGObject") from error
     if not isinstance(key_file, GLib.KeyFile):
