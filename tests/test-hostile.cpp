@@ -351,10 +351,11 @@ TEST_F (Hostile, SpecialFileReasonIsInGLibsTranslation)
   EntryPtr entry (g_corvel_entry_new_from_filename (sock.c_str ()));
   setlocale (LC_ALL, locale.c_str ());
   EXPECT_EQ (entry, nullptr);
+  // Where GLib's German messages do not apply (not installed, or a C
+  // locale that ignores LANGUAGE, as on newer C libraries), both texts are
+  // the English one and the check is the plain one.
   expect_one_log (G_LOG_LEVEL_WARNING, "Could not load desktop entry from \"" +
                                            sock + "\": " + reason);
-  if (reason == "Not a regular file")
-    GTEST_SKIP () << "GLib's German messages are not installed";
 }
 
 TEST_F (Hostile, FiftyMebibyteFile)
