@@ -37,12 +37,15 @@ struct Rule
   double limit, raw;
   // Each unit makes an entry, whose calls raw GKeyFile has no use for.
   bool makes_entry;
+  // Each unit loads a file from its path.
+  bool loads_path = false;
 
   double budget () const { return std::floor ((limit - 1) * raw + 1e-6); }
 };
 
 inline const Rule rules[] = {
-  { "scan-path", "launcher scan from paths, per file", 1.01, 310000, true },
+  { "scan-path", "launcher scan from paths, per file", 1.01, 310000, true,
+    true },
   { "scan-buffer", "launcher scan from buffers, per file", 1.01, 309000, true },
   { "query-text", "text query", 1.02, 1566, false },
   { "query-list", "list query", 1.02, 1734, false },
@@ -63,6 +66,19 @@ inline const std::map<std::string, double> entry_calls = {
 // A load from a path first asks what the path names, so as never to open a
 // FIFO.
 inline const std::map<std::string, double> path_calls = { { "stat", 1 } };
+
+// The calls per unit that @rule lets the library make beyond raw
+// GKeyFile's.
+inline std::map<std::string, double>
+allowed_calls (const Rule &rule)
+{
+  std::map<std::string, double> allowed;
+  if (rule.makes_entry)
+    allowed.insert (entry_calls.begin (), entry_calls.end ());
+  if (rule.loads_path)
+    allowed.insert (path_calls.begin (), path_calls.end ());
+  return allowed;
+}
 
 // One row of the table.
 struct Row
@@ -91,10 +107,8 @@ judge (const Counts &counts)
       std::map<std::string, double> diff = lib->second.calls;
       for (const auto &[callee, n] : raw->second.calls)
         diff[callee] -= n;
-      for (const auto &[callee, n] : entry_calls)
-        diff[callee] -= rule.makes_entry ? n * units : 0;
-      for (const auto &[callee, n] : path_calls)
-        diff[callee] -= strcmp (rule.work, "scan-path") == 0 ? n * units : 0;
+      for (const auto &[callee, n] : allowed_calls (rule))
+        diff[callee] -= n * units;
       for (const auto &[callee, n] : diff)
         if (n != 0)
           {

@@ -31,12 +31,10 @@ within_limits ()
       std::map<std::string, double> calls = { { "g_call_for_" + work,
                                                 3 * units } };
       counts[work + "/raw"] = { units, 5000 * units, calls };
+      for (const auto &[callee, n] : allowed_calls (rule))
+        calls[callee] += n * units;
       if (rule.makes_entry)
         {
-          for (const auto &[callee, n] : entry_calls)
-            calls[callee] += n * units;
-          for (const auto &[callee, n] : path_calls)
-            calls[callee] += work == "scan-path" ? n * units : 0;
           counts[work + "/gio"] = { units,
                                     1e9 * units,
                                     { { "g_object_new", units } } };

@@ -57,9 +57,6 @@ g_corvel_entry_app_group (GCorvelEntry *entry)
 }
 } // namespace
 
-/* With a NULL entry both the resolver and the query report it: the
- * resolver's argument is evaluated first. */
-
 /**
  * g_corvel_entry_app_str_value:
  * @entry: a #GCorvelEntry
@@ -70,6 +67,9 @@ g_corvel_entry_app_group (GCorvelEntry *entry)
  *
  * Returns: (transfer full) (nullable): the value, or %NULL
  */
+/* With a NULL entry both the resolver and the query report it: the
+ * resolver's argument is evaluated first. The same holds for the two
+ * below. */
 gchar *
 g_corvel_entry_app_str_value (GCorvelEntry *entry, const gchar *key)
 {

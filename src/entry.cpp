@@ -9,6 +9,16 @@
 
 #include <glib/gstdio.h>
 
+namespace
+{
+void
+warn_not_loaded (const gchar *path, const gchar *reason)
+{
+  g_log (NULL, G_LOG_LEVEL_WARNING,
+         "Could not load desktop entry from \"%s\": %s", path, reason);
+}
+} // namespace
+
 /**
  * SECTION:entry
  * @title: GCorvelEntry
@@ -79,9 +89,7 @@ g_corvel_entry_new_from_filename (const gchar *path)
   GStatBuf st;
   if (g_stat (path, &st) == 0 && !S_ISREG (st.st_mode) && !S_ISDIR (st.st_mode))
     {
-      g_log (NULL, G_LOG_LEVEL_WARNING,
-             "Could not load desktop entry from \"%s\": %s", path,
-             g_dgettext ("glib20", "Not a regular file"));
+      warn_not_loaded (path, g_dgettext ("glib20", "Not a regular file"));
       return NULL;
     }
 
@@ -89,9 +97,7 @@ g_corvel_entry_new_from_filename (const gchar *path)
   g_autoptr (GError) error = NULL;
   if (!g_key_file_load_from_file (key_file, path, G_KEY_FILE_NONE, &error))
     {
-      g_log (NULL, G_LOG_LEVEL_WARNING,
-             "Could not load desktop entry from \"%s\": %s", path,
-             error->message);
+      warn_not_loaded (path, error->message);
       return NULL;
     }
   return g_corvel_entry_new_from_keyfile (key_file);
