@@ -10,6 +10,18 @@
 set -euo pipefail
 here=$(dirname "$0")
 
+# A package waiting only for its triggers is installed all the same.
+installed () {
+  dpkg-query -W -f='${Status}' "$1" 2>/dev/null |
+    grep -Eq 'ok (installed|triggers-pending|triggers-awaited)$'
+}
+# need.sh --installed PKG...: only tells, by the exit status, whether all are.
+if [ "${1:-}" = --installed ]; then
+  shift
+  for pkg; do installed "$pkg" || exit 1; done
+  exit 0
+fi
+
 pkgs=()
 for arg; do
   case $arg in
@@ -35,15 +47,14 @@ for arg; do
                   libjson-glib-dev:i386 libstdc++6:i386) ;;
     # s390x's libraries come from a root of their own (debian-root.sh), as
     # this machine's libc has no s390x build of the same version.
-    @s390x) pkgs+=(g++-s390x-linux-gnu qemu-user debootstrap) ;;
+    @s390x) pkgs+=(g++-s390x-linux-gnu qemu-user) ;;
     *) pkgs+=("$arg") ;;
   esac
 done
 
 missing=()
 for pkg in "${pkgs[@]}"; do
-  dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null |
-    grep -Eq 'ok (installed|triggers-pending|triggers-awaited)$' || missing+=("$pkg")
+  installed "$pkg" || missing+=("$pkg")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 

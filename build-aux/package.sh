@@ -197,7 +197,7 @@ package_autopkgtest () {
   exec {lock}>/run/lock/tolvane-glib-autopkgtest.lock
   flock "$lock"
   for name in "${names[@]}"; do
-    dpkg-query -W -f='${Status}' "$name" 2>/dev/null | grep -q 'ok installed' && installed+=("$name")
+    build-aux/need.sh --installed "$name" && installed+=("$name")
   done
   # Another apt or dpkg run on the machine makes the testbed set-up fail
   # (exit status 16 or 20, no test run); that is worth a later try.
@@ -216,7 +216,7 @@ package_autopkgtest () {
   local remove=()
   for name in "${names[@]}"; do
     [[ " ${installed[*]} " == *" $name "* ]] && continue
-    dpkg-query -W -f='${Status}' "$name" 2>/dev/null | grep -q 'ok installed' && remove+=("$name")
+    build-aux/need.sh --installed "$name" && remove+=("$name")
   done
   if [ ${#remove[@]} -gt 0 ]; then
     build-aux/apt-get.sh purge -qq "${remove[@]}" >/dev/null

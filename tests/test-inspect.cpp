@@ -640,23 +640,8 @@ TEST_P (ArgumentLine, PrintsAndExits)
   expect_holds ("stderr", got.err, expand (c.err), c.whole);
 }
 
-// "--get GROUP/KEY" gives get_GROUP_KEY.
-std::string
-case_name (const ::testing::TestParamInfo<Case> &info)
-{
-  std::string name;
-  for (const char *p = info.param.name; *p != '\0'; p++)
-    if (g_ascii_isalnum (*p))
-      name += *p;
-    else if (!name.empty () && name.back () != '_')
-      name += '_';
-  while (!name.empty () && name.back () == '_')
-    name.pop_back ();
-  return name;
-}
-
 INSTANTIATE_TEST_SUITE_P (Inspector, ArgumentLine, ::testing::ValuesIn (kCases),
-                          case_name);
+                          CaseName ());
 
 // Output that does not reach its file is one line and exit status 2, in
 // every mode.
@@ -1076,9 +1061,7 @@ TEST_F (Inspector, CorpusWalkSkipsUnreadableFolderQuietly)
        { outer + "/good.desktop", inner + "/hidden.desktop" })
     ASSERT_TRUE (g_file_set_contents (path.c_str (),
                                       "[Desktop Entry]\nName=G\n", -1, NULL));
-  const char *saved = g_getenv ("TOLVANE_CORPUS");
-  std::string was = saved ? saved : "";
-  g_setenv ("TOLVANE_CORPUS", outer.c_str (), TRUE);
+  ScopedEnv corpus ("TOLVANE_CORPUS", outer.c_str ());
 
   struct rlimit old;
   ASSERT_EQ (getrlimit (RLIMIT_NOFILE, &old), 0);
@@ -1095,10 +1078,6 @@ TEST_F (Inspector, CorpusWalkSkipsUnreadableFolderQuietly)
   setrlimit (RLIMIT_NOFILE, &old);
   std::string out = testing::internal::GetCapturedStdout ();
   std::string err = testing::internal::GetCapturedStderr ();
-  if (saved)
-    g_setenv ("TOLVANE_CORPUS", was.c_str (), TRUE);
-  else
-    g_unsetenv ("TOLVANE_CORPUS");
 
   ASSERT_TRUE (limited) << "cannot lower the file limit";
   // The inner folder was indeed out of reach.

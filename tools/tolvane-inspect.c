@@ -778,9 +778,7 @@ main (int argc, char **argv)
   g_free (query.group);
 
   int status = EXIT_FOUND;
-  if (list && keep_going)
-    status = EXIT_FOUND;
-  else if (trouble)
+  if (trouble && !keep_going)
     status = EXIT_TROUBLE;
   else if (show.query != NULL && !show.found)
     status = EXIT_NOT_FOUND;

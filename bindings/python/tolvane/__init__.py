@@ -597,8 +597,7 @@ class Entry(metaclass=_Constructors):
         """The action ids that "Actions" of the "Desktop Entry" group lists,
         each the name of a "Desktop Action ID" group; ``None`` when absent.
         """
-        length = c_size_t()
-        return _strings(_strv_value(self._ptr, _DESKTOP, b"Actions", byref(length)), length)
+        return self.strv_value(DESKTOP_GROUP, "Actions")
 
     # "Desktop Entry" booleans
 
