@@ -1,0 +1,114 @@
+/* SPDX-FileCopyrightText: The libtolvane-glib authors
+ * SPDX-License-Identifier: LGPL-2.1-or-later
+ */
+
+/* libtolvane-launcher: what a launcher or a session manager needs around
+ * libtolvane-glib's entries, built on that library's public header alone:
+ * loading with a reason, names in any language, the walk of the XDG folders
+ * with desktop-file IDs, and whether an entry shows in a menu or starts
+ * with a session. */
+
+#ifndef TOLVANE_LAUNCHER_H
+#define TOLVANE_LAUNCHER_H
+
+#include <tolvane-glib.h>
+
+#if defined(TOLVANE_LAUNCHER_COMPILATION)
+#define TOLVANE_LAUNCHER_EXPORT __attribute__ ((visibility ("default")))
+#else
+#define TOLVANE_LAUNCHER_EXPORT
+#endif
+
+/* The conventions are GLib's: a gchar * result is freed with g_free(), a
+ * gchar ** one with g_strfreev(); a failure sets a GError and returns NULL;
+ * nothing is logged but a precondition failure. The environment is read
+ * only where a caller leaves an argument NULL, and the reference lists
+ * each variable. Nothing is kept between calls. */
+
+/* clang-format off */
+G_BEGIN_DECLS
+
+/* Loading */
+
+TOLVANE_LAUNCHER_EXPORT
+GCorvelEntry *tolvane_entry_load                 (const gchar         *path,
+                                                  GKeyFileFlags        flags,
+                                                  GError             **error);
+TOLVANE_LAUNCHER_EXPORT
+GCorvelEntry *tolvane_entry_load_data            (const gchar         *data,
+                                                  gsize                length,
+                                                  GKeyFileFlags        flags,
+                                                  GError             **error);
+
+/* Any language */
+
+TOLVANE_LAUNCHER_EXPORT
+gchar        *tolvane_entry_locale_string        (GCorvelEntry        *entry,
+                                                  const gchar         *group,
+                                                  const gchar         *key,
+                                                  const gchar         *language) G_GNUC_MALLOC;
+TOLVANE_LAUNCHER_EXPORT
+gchar       **tolvane_entry_locale_string_list   (GCorvelEntry        *entry,
+                                                  const gchar         *group,
+                                                  const gchar         *key,
+                                                  const gchar         *language,
+                                                  gsize               *length);
+
+/* The walk */
+
+/**
+ * TolvaneWalkKind:
+ * @TOLVANE_WALK_APPLICATIONS: the applications folders of the XDG data
+ *   folders; subfolders are walked and a desktop-file ID joins the path
+ *   below the folder with `-`
+ * @TOLVANE_WALK_AUTOSTART: the autostart folders of the XDG config folders;
+ *   only the folder itself is read and the ID is the file name
+ *
+ * Which folders a walk reads when its caller gives none, and how it names
+ * what it finds.
+ */
+typedef enum
+{
+  TOLVANE_WALK_APPLICATIONS = 0,
+  TOLVANE_WALK_AUTOSTART = 1,
+} TolvaneWalkKind;
+
+/**
+ * TolvaneWalkFunc:
+ * @desktop_id: (nullable): the desktop-file ID, or %NULL for a folder that
+ *   could not be read
+ * @path: (type filename): the file, or the folder that could not be read
+ * @error: (nullable): why @path could not be read or followed, or %NULL
+ * @user_data: the data given to tolvane_walk()
+ *
+ * Called by tolvane_walk() for each desktop-file ID it finds and for each
+ * folder or link it could not read.
+ *
+ * Returns: %TRUE to go on, %FALSE to stop the walk
+ */
+typedef gboolean (*TolvaneWalkFunc)                (const gchar         *desktop_id,
+                                                  const gchar         *path,
+                                                  const GError        *error,
+                                                  gpointer             user_data);
+
+TOLVANE_LAUNCHER_EXPORT
+gchar       **tolvane_walk_dirs                  (TolvaneWalkKind      kind);
+TOLVANE_LAUNCHER_EXPORT
+void          tolvane_walk                       (TolvaneWalkKind      kind,
+                                                  const gchar * const *dirs,
+                                                  TolvaneWalkFunc      func,
+                                                  gpointer             user_data);
+
+/* Should it show */
+
+TOLVANE_LAUNCHER_EXPORT
+gboolean      tolvane_entry_should_show          (GCorvelEntry        *entry,
+                                                  const gchar * const *desktops);
+TOLVANE_LAUNCHER_EXPORT
+gboolean      tolvane_entry_should_autostart     (GCorvelEntry        *entry,
+                                                  const gchar * const *desktops);
+
+G_END_DECLS
+/* clang-format on */
+
+#endif /* TOLVANE_LAUNCHER_H */
