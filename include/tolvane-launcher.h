@@ -22,8 +22,8 @@
 /* The conventions are GLib's: a gchar * result is freed with g_free(), a
  * gchar ** one with g_strfreev(); a failure sets a GError and returns NULL;
  * nothing is logged but a precondition failure. The environment is read
- * only where a caller leaves an argument NULL, and the reference lists
- * each variable. Nothing is kept between calls. */
+ * only where a caller leaves an argument NULL, and PATH for TryExec; the
+ * reference lists each variable. Nothing is kept between calls. */
 
 /* clang-format off */
 G_BEGIN_DECLS
