@@ -165,6 +165,9 @@ struct GioCase
   // only one side gives must match one of its side's patterns.
   std::vector<const char *> gio_only = {};
   std::vector<const char *> lib_only = {};
+  // Lines that one side may give alone, depending on GLib's release.
+  std::vector<const char *> gio_may = {};
+  std::vector<const char *> lib_may = {};
   // Why the two differ, and by which rule; empty when they agree.
   const char *differs = "";
   friend void PrintTo (const GioCase &c, std::ostream *os) { *os << c.name; }
@@ -202,11 +205,13 @@ const GioCase kCases[] = {
           },
       .current_desktop = "GNOME::KDE",
       .desktops = { "GNOME", "KDE", "" },
+      // menu=? : GLib releases that check XDG_CURRENT_DESKTOP's names drop
+      // the empty one, and the older ones match it.
       .gio_only =
           {
-              "only.desktop $T/sys1/applications/only.desktop menu=1 "
+              "only.desktop $T/sys1/applications/only.desktop menu=? "
               "in(GNOME)=0 in(KDE)=0 in()=1",
-              "not.desktop $T/sys1/applications/not.desktop menu=0 "
+              "not.desktop $T/sys1/applications/not.desktop menu=? "
               "in(GNOME)=1 in(KDE)=1 in()=0",
           },
       .lib_only =
@@ -214,9 +219,43 @@ const GioCase kCases[] = {
               "not.desktop $T/sys1/applications/not.desktop menu=1 "
               "in(GNOME)=1 in(KDE)=1 in()=1",
           },
-      .differs = "an empty name is no desktop's name, in XDG_CURRENT_DESKTOP "
-                 "or in OnlyShowIn and NotShowIn (desktop names are "
-                 "registered names), so it never matches",
+      .differs = "an empty name is no desktop's name, in XDG_CURRENT_DESKTOP, "
+                 "in a caller's list or in OnlyShowIn and NotShowIn (they "
+                 "hold registered desktop names), so it never matches; GIO "
+                 "matches a given empty desktop with an empty element",
+  },
+  {
+      // GIO keeps only the names of XDG_CURRENT_DESKTOP made of ASCII
+      // letters, digits, '-' and '_', a check of its own since it builds
+      // file names from them; older releases keep every name.
+      .name = "desktop names GIO refuses",
+      .build =
+          [] (const TempTree &t) {
+            t.file ("sys1/applications/only.desktop",
+                    app ("OnlyShowIn=Tarn.Desk;\n"));
+            t.file ("sys1/applications/not.desktop",
+                    app ("NotShowIn=Tarn.Desk;\n"));
+            t.file ("sys1/applications/plain.desktop", app ());
+          },
+      .current_desktop = "Tarn.Desk:GNOME",
+      .desktops = { "GNOME", "Tarn.Desk" },
+      .gio_may =
+          {
+              "not.desktop $T/sys1/applications/not.desktop menu=1 "
+              "in(GNOME)=1 in(Tarn.Desk)=0",
+              "only.desktop $T/sys1/applications/only.desktop menu=0 "
+              "in(GNOME)=0 in(Tarn.Desk)=1",
+          },
+      .lib_may =
+          {
+              "not.desktop $T/sys1/applications/not.desktop menu=0 "
+              "in(GNOME)=1 in(Tarn.Desk)=0",
+              "only.desktop $T/sys1/applications/only.desktop menu=1 "
+              "in(GNOME)=0 in(Tarn.Desk)=1",
+          },
+      .differs = "a desktop's name is any name but the empty one; GIO "
+                 "drops names with other characters from "
+                 "XDG_CURRENT_DESKTOP, though not from a given desktop",
   },
   {
       .name = "relative base folders",
@@ -308,6 +347,23 @@ const GioCase kCases[] = {
               t.file (std::string ("sys2/applications/") + id + ".desktop",
                       app ());
           },
+  },
+  {
+      .name = "desktop group not first",
+      .build =
+          [] (const TempTree &t) {
+            t.file ("sys1/applications/second.desktop",
+                    "[X-Before]\nKey=value\n\n" + app ());
+            t.file ("sys1/applications/plain.desktop", app ());
+          },
+      .lib_only =
+          {
+              "second.desktop $T/sys1/applications/second.desktop menu=1 *",
+          },
+      .differs = "FAULT of the library, reported: nothing but comments may "
+                 "come before the \"Desktop Entry\" group (it is the "
+                 "file's magic key), and GIO refuses such a file, but the "
+                 "library loads and shows it. This line goes with the fix",
   },
   {
       .name = "subfolder IDs",
@@ -708,17 +764,23 @@ only_in (const std::vector<std::string> &mine,
   return out;
 }
 
-// Each line is named by a pattern, and each pattern names a line.
+bool
+matches_any (const std::string &line, const std::vector<const char *> &patterns)
+{
+  return std::any_of (patterns.begin (), patterns.end (), [&] (const char *p) {
+    return g_pattern_match_simple (p, line.c_str ());
+  });
+}
+
+// Each line is named by a pattern, and each pattern of @patterns names a
+// line.
 void
 expect_named (const std::vector<std::string> &lines,
-              const std::vector<const char *> &patterns, const char *side)
+              const std::vector<const char *> &patterns,
+              const std::vector<const char *> &may, const char *side)
 {
   for (const std::string &line : lines)
-    EXPECT_TRUE (std::any_of (patterns.begin (), patterns.end (),
-                              [&] (const char *p) {
-                                return g_pattern_match_simple (p,
-                                                               line.c_str ());
-                              }))
+    EXPECT_TRUE (matches_any (line, patterns) || matches_any (line, may))
         << "only " << side << " gives: " << line;
   for (const char *p : patterns)
     EXPECT_TRUE (std::any_of (lines.begin (), lines.end (),
@@ -803,9 +865,11 @@ TEST_P (Gio, SameAnswersButTheNamedDifferences)
   std::set_intersection (a.gio.begin (), a.gio.end (), a.lib.begin (),
                          a.lib.end (), std::back_inserter (both));
   EXPECT_FALSE (both.empty ()) << "no entry that both show";
-  expect_named (only_in (a.gio, a.lib), c.gio_only, "GIO");
-  expect_named (only_in (a.lib, a.gio), c.lib_only, "the library");
-  EXPECT_EQ (*c.differs != '\0', !c.gio_only.empty () || !c.lib_only.empty ())
+  expect_named (only_in (a.gio, a.lib), c.gio_only, c.gio_may, "GIO");
+  expect_named (only_in (a.lib, a.gio), c.lib_only, c.lib_may, "the library");
+  EXPECT_EQ (*c.differs != '\0', !c.gio_only.empty () || !c.lib_only.empty ()
+                                      || !c.gio_may.empty ()
+                                      || !c.lib_may.empty ())
       << "a case with differences says why, and only such a case";
 }
 
