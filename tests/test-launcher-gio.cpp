@@ -9,6 +9,12 @@
 // desktop-file ID, for this process to compare. Every line that only one
 // side gives must be named by the case, with the rule that makes the two
 // differ.
+//
+// GIO lists only the entries it loads and keeps (the first group is
+// "Desktop Entry", Type=Application, TryExec and Exec found, not Hidden);
+// the library's walk gives every ID, and the child loads each and asks
+// should-show. A line is written only for an entry that shows somewhere,
+// so that GIO's dropping an entry and the library's hiding it read alike.
 #include "support.h"
 #include "tolvane-launcher.h"
 
@@ -134,8 +140,8 @@ run_unprivileged (const std::function<int ()> &body)
 
 namespace
 {
-// Each case's tree is built from these; "$T" in a case's variables stands
-// for the tree's root, and the child writes it back as "$T" in its lines.
+// The tree's root, as a case's variables and lines write it: the child
+// prints "$T" for it, so that a case can name its paths.
 const char *const kRoot = "$T";
 
 // An entry both sides list: its program is on the case's PATH, which GIO
@@ -595,10 +601,10 @@ print_gio (const GioCase &c, const std::string &root)
       for (const char *desktop : c.desktops)
         in.push_back (!g_desktop_app_info_get_nodisplay (info) &&
                       g_desktop_app_info_get_show_in (info, desktop));
-      std::string line = record (
-          g_app_info_get_id (G_APP_INFO (info)),
-          shown_path (g_desktop_app_info_get_filename (info), root),
-          g_app_info_should_show (G_APP_INFO (info)), in, c);
+      std::string line =
+          record (g_app_info_get_id (G_APP_INFO (info)),
+                  shown_path (g_desktop_app_info_get_filename (info), root),
+                  g_app_info_should_show (G_APP_INFO (info)), in, c);
       if (!line.empty ())
         printf ("gio\t%s\n", line.c_str ());
     }
@@ -617,11 +623,12 @@ collect (const gchar *desktop_id, const gchar *path, const GError *error,
 {
   std::string trouble;
   if (error != NULL)
-    trouble = error->domain != G_FILE_ERROR     ? "OTHER"
+    trouble = error->domain != G_FILE_ERROR       ? "OTHER"
               : error->code == G_FILE_ERROR_NOENT ? "NOENT"
               : error->code == G_FILE_ERROR_LOOP  ? "LOOP"
-              : error->code == G_FILE_ERROR_ACCES ? "ACCES"
-                                                  : std::to_string (error->code);
+              : error->code == G_FILE_ERROR_ACCES
+                  ? "ACCES"
+                  : std::to_string (error->code);
   static_cast<std::vector<Walked> *> (user_data)->push_back (
       { desktop_id ? desktop_id : "-", path, trouble });
   return TRUE;
@@ -632,8 +639,8 @@ int
 base_of (const std::string &path, gchar **dirs)
 {
   for (int i = 0; dirs != NULL && dirs[i] != NULL; i++)
-    if (path.compare (0, strlen (dirs[i]) + 1, std::string (dirs[i]) + "/")
-        == 0)
+    if (path.compare (0, strlen (dirs[i]) + 1, std::string (dirs[i]) + "/") ==
+        0)
       return i;
   return -1;
 }
@@ -714,11 +721,18 @@ gchar **
 child_environment (const GioCase &c, const TempTree &t)
 {
   gchar **env = NULL;
-  for (const char *kept : { "G_SLICE", "G_DEBUG", "ASAN_OPTIONS",
-                            "UBSAN_OPTIONS", "LSAN_OPTIONS", "LD_LIBRARY_PATH",
-                            "LC_ALL", "LANGUAGE" })
+  for (const char *kept :
+       { "G_SLICE", "G_DEBUG", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS",
+         "LD_LIBRARY_PATH", "MALLOC_PERTURB_", "LC_ALL", "LANGUAGE" })
     if (const char *value = g_getenv (kept))
       env = g_environ_setenv (env, kept, value, TRUE);
+  // ThreadSanitizer waits a second at exit for other threads' reports;
+  // this process waits for the child anyway, so the child need not.
+  const char *tsan = g_getenv ("TSAN_OPTIONS");
+  std::string tsan_options =
+      tsan != NULL && *tsan ? tsan + std::string (":") : "";
+  env = g_environ_setenv (env, "TSAN_OPTIONS",
+                          (tsan_options + "atexit_sleep_ms=0").c_str (), TRUE);
   const std::pair<const char *, const char *> set[] = {
     { "HOME", "$T/home" },
     { "XDG_DATA_HOME", c.data_home },
@@ -811,9 +825,9 @@ protected:
     g_autofree gchar *out = NULL, *err = NULL;
     int status = 0;
     // From the root, where the relative base folders are.
-    bool spawned = g_spawn_sync (t.path ().c_str (), const_cast<gchar **> (argv),
-                                 env, G_SPAWN_DEFAULT, NULL, NULL, &out, &err,
-                                 &status, &error);
+    bool spawned =
+        g_spawn_sync (t.path ().c_str (), const_cast<gchar **> (argv), env,
+                      G_SPAWN_DEFAULT, NULL, NULL, &out, &err, &status, &error);
     EXPECT_TRUE (spawned) << error->message;
     if (!spawned)
       return answers;
@@ -867,9 +881,8 @@ TEST_P (Gio, SameAnswersButTheNamedDifferences)
   EXPECT_FALSE (both.empty ()) << "no entry that both show";
   expect_named (only_in (a.gio, a.lib), c.gio_only, c.gio_may, "GIO");
   expect_named (only_in (a.lib, a.gio), c.lib_only, c.lib_may, "the library");
-  EXPECT_EQ (*c.differs != '\0', !c.gio_only.empty () || !c.lib_only.empty ()
-                                      || !c.gio_may.empty ()
-                                      || !c.lib_may.empty ())
+  EXPECT_EQ (*c.differs != '\0', !c.gio_only.empty () || !c.lib_only.empty () ||
+                                     !c.gio_may.empty () || !c.lib_may.empty ())
       << "a case with differences says why, and only such a case";
 }
 
