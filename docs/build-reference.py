@@ -102,13 +102,17 @@ def main(argv):
     # The export macro stands before every declaration and would otherwise
     # hide the functions from the scanner.
     run([scan, "--module=" + MODULE, header_dir,
-         "--ignore-decorators=TOLVANE_EXPORT"], work)
+         "--ignore-decorators=TOLVANE_EXPORT|TOLVANE_LAUNCHER_EXPORT"], work)
     run([mkdb, "--module=" + MODULE, "--output-format=xml", "--xml-mode",
          "--main-sgml-file=" + MAIN, header_dir,
          "--source-dir=" + os.path.abspath(sources),
+         # The launcher library's sources, beside the library's.
+         "--source-dir=" + os.path.join(os.path.abspath(sources), "..",
+                                        "launcher"),
          "--source-suffixes=h,cpp",
          "--expand-content-files=" + " ".join(pages)], work)
-    for page in ("entry", "queries", "desktop-entry", "application"):
+    for page in ("entry", "queries", "desktop-entry", "application",
+                 "load", "walk", "show"):
         description_first(os.path.join(work, "xml", page + ".xml"))
     # mkdb always writes an index of deprecated symbols, which the main
     # file leaves out while there are none.
