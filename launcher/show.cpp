@@ -25,6 +25,8 @@
  * tolvane_entry_should_autostart() for a session's start. Both hide an
  * entry when any of these holds:
  *
+ * - its first group is not "Desktop Entry": nothing but comments may
+ *   come before it, as GIO also requires;
  * - its `Type` is not exactly `Application` (the comparison is
  *   case-sensitive, and a missing `Type` hides);
  * - `Hidden` is true;
@@ -45,10 +47,11 @@
  * The desktops are the caller's list, or, when it gives %NULL,
  * `XDG_CURRENT_DESKTOP` split at `:`, read on every call (unset, it names
  * no desktop). An empty name names no desktop: it is dropped from the
- * current desktops and never matches an empty element of the lists. GIO
- * reads `XDG_CURRENT_DESKTOP` once per process and keeps its empty names,
- * so that `OnlyShowIn=XFCE;;` shows under `GNOME::KDE` there; here, as the
- * desktop entry rules say, it does not. `PATH` is the only other variable
+ * current desktops and never matches an empty element of the lists.
+ * GIO reads `XDG_CURRENT_DESKTOP` once per process, and
+ * g_desktop_app_info_get_show_in() asked about an empty name finds the
+ * empty element of `OnlyShowIn=XFCE;;`; here, as the desktop entry rules
+ * say, an empty name names nothing. `PATH` is the only other variable
  * these functions read, and only for `TryExec`.
  */
 
@@ -107,6 +110,9 @@ try_exec_found (GCorvelEntry *entry)
 bool
 should (GCorvelEntry *entry, const gchar *const *desktops, bool menu)
 {
+  g_autofree gchar *start = g_corvel_entry_get_start_group (entry);
+  if (g_strcmp0 (start, G_KEY_FILE_DESKTOP_GROUP) != 0)
+    return false;
   g_autofree gchar *type = g_corvel_entry_get_app_type (entry);
   if (g_strcmp0 (type, G_KEY_FILE_DESKTOP_TYPE_APPLICATION) != 0)
     return false;

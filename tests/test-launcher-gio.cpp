@@ -362,14 +362,6 @@ const GioCase kCases[] = {
                     "[X-Before]\nKey=value\n\n" + app ());
             t.file ("sys1/applications/plain.desktop", app ());
           },
-      .lib_only =
-          {
-              "second.desktop $T/sys1/applications/second.desktop menu=1 *",
-          },
-      .differs = "FAULT of the library, reported: nothing but comments may "
-                 "come before the \"Desktop Entry\" group (it is the "
-                 "file's magic key), and GIO refuses such a file, but the "
-                 "library loads and shows it. This line goes with the fix",
   },
   {
       .name = "subfolder IDs",

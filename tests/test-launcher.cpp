@@ -908,7 +908,8 @@ INSTANTIATE_TEST_SUITE_P (Launcher, WalkDirs, ::testing::ValuesIn (kDirsCases),
 struct ShowCase
 {
   const char *name;
-  const char *keys;     // after "[Desktop Entry]"; ROOT is the tree
+  const char *keys;     // after "[Desktop Entry]", or the whole file when it
+                        // opens with a group; ROOT is the tree
   const char *desktops; // split at ':' into the given list; nullptr: NULL
   const char *current;  // XDG_CURRENT_DESKTOP; nullptr unsets
   const char *path;     // PATH, ROOT is the tree; nullptr unsets
@@ -954,6 +955,9 @@ const ShowCase kShowCases[] = {
   { "type_missing", "Name=App\n", "GNOME", nullptr, kBin, false, false },
   { "type_link", "Type=Link\nURL=https://example.org/\n", "GNOME", nullptr,
     kBin, false, false },
+  // Nothing but comments may come before the "Desktop Entry" group.
+  { "desktop_group_not_first", "[X-Before]\nKey=value\n[Desktop Entry]\n" APP,
+    "GNOME", nullptr, kBin, false, false },
   { "hidden", APP "Hidden=true\n", "GNOME", nullptr, kBin, false, false },
   { "no_display_menu_only", APP "NoDisplay=true\n", "GNOME", nullptr, kBin,
     false, true },
@@ -1019,7 +1023,8 @@ TempTree *Show::tree = nullptr;
 TEST_P (Show, FollowsTheKeysAndTheDesktops)
 {
   const ShowCase &c = GetParam ();
-  std::string text = "[Desktop Entry]\n" + rooted (c.keys);
+  std::string text =
+      (c.keys[0] == '[' ? "" : "[Desktop Entry]\n") + rooted (c.keys);
   g_autoptr (GError) error = NULL;
   g_autoptr (GCorvelEntry) entry =
       tolvane_entry_load_data (text.c_str (), -1, G_KEY_FILE_NONE, &error);
