@@ -4,7 +4,8 @@
 
 # Builds a parent project that takes a copy of this tree as its subproject,
 # runs its program, and checks that the parent inherits none of the
-# library's tests and installs only the library, its header and its .pc.
+# library's tests and installs only the two libraries (the core and the
+# launcher), their headers and their .pc files.
 # Usage: subproject-consumer.sh SOURCE-ROOT PARENT-DIR
 set -eu
 source_root=$1 parent_dir=$2
@@ -44,14 +45,16 @@ fi
 
 meson install -C build --quiet --destdir "$work/dest" >/dev/null
 installed=$(cd dest && find . -type f -o -type l | sort)
-unexpected=$(printf '%s\n' "$installed" | grep -v \
-  -e '/bin/parent$' -e '/include/tolvane-glib\.h$' \
-  -e '/libtolvane-glib\.so[.0-9]*$' -e '/pkgconfig/tolvane-glib\.pc$' || true)
+unexpected=$(printf '%s\n' "$installed" | grep -v -e '/bin/parent$' \
+  -e '/include/tolvane-\(glib\|launcher\)\.h$' \
+  -e '/libtolvane-\(glib\|launcher\)\.so[.0-9]*$' \
+  -e '/pkgconfig/tolvane-\(glib\|launcher\)\.pc$' || true)
 if [ -n "$unexpected" ]; then
   printf 'FAIL: the parent installs more than the library:\n%s\n' "$unexpected"
   exit 1
 fi
-for part in tolvane-glib.h libtolvane-glib.so tolvane-glib.pc; do
+for part in tolvane-glib.h libtolvane-glib.so tolvane-glib.pc \
+  tolvane-launcher.h libtolvane-launcher.so tolvane-launcher.pc; do
   printf '%s\n' "$installed" | grep -q "/$part\$" ||
     { echo "FAIL: the parent does not install $part"; exit 1; }
 done
