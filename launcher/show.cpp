@@ -1,0 +1,159 @@
+// SPDX-FileCopyrightText: The libtolvane-glib authors
+// SPDX-License-Identifier: LGPL-2.1-or-later
+
+/* Whether an entry belongs in a menu, or in a session's start, on the
+ * current desktops. */
+#include "tolvane-launcher.h"
+
+#include "launcher-private.h"
+
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <glib/gstdio.h>
+
+/**
+ * SECTION:show
+ * @title: Should it show
+ * @section_id: tolvane-launcher-show
+ * @short_description: whether an entry shows in a menu or starts with a
+ *   session
+ * @include: tolvane-launcher.h
+ *
+ * tolvane_entry_should_show() answers for a menu,
+ * tolvane_entry_should_autostart() for a session's start. Both hide an
+ * entry when any of these holds:
+ *
+ * - its `Type` is not exactly `Application` (the comparison is
+ *   case-sensitive, and a missing `Type` hides);
+ * - `Hidden` is true;
+ * - for a menu only, `NoDisplay` is true;
+ * - the current desktops rule it out (below);
+ * - `TryExec` names a program that is not there: an absolute path must be
+ *   an executable regular file, any other name is looked up as
+ *   g_find_program_in_path() does, on `PATH` or GLib's default path when
+ *   `PATH` is unset. `TryExec=` with no value counts as no `TryExec`.
+ *
+ * The current desktops are taken in order. For the first one that
+ * `OnlyShowIn` names, the entry shows; if `NotShowIn` names it instead,
+ * the entry hides; `OnlyShowIn` is looked at first for each desktop. When
+ * no current desktop is named in either list, an entry with `OnlyShowIn`
+ * set hides, even when the list is empty (`OnlyShowIn=` or
+ * `OnlyShowIn=;`), and any other shows.
+ *
+ * The desktops are the caller's list, or, when it gives %NULL,
+ * `XDG_CURRENT_DESKTOP` split at `:`, read on every call (unset, it names
+ * no desktop). An empty name names no desktop: it is dropped from the
+ * current desktops and never matches an empty element of the lists. GIO
+ * reads `XDG_CURRENT_DESKTOP` once per process and keeps its empty names,
+ * so that `OnlyShowIn=XFCE;;` shows under `GNOME::KDE` there; here, as the
+ * desktop entry rules say, it does not. `PATH` is the only other variable
+ * these functions read, and only for `TryExec`.
+ */
+
+namespace
+{
+bool
+names (gchar **list, const gchar *desktop)
+{
+  return list != NULL && g_strv_contains (list, desktop);
+}
+
+/* What OnlyShowIn and NotShowIn say on @desktops. */
+bool
+shows_on (GCorvelEntry *entry, const gchar *const *desktops)
+{
+  g_auto (GStrv) only = g_corvel_entry_get_only_show_in (entry, NULL);
+  g_auto (GStrv) not_in = g_corvel_entry_get_not_show_in (entry, NULL);
+  g_auto (GStrv) current = NULL;
+  if (desktops == NULL)
+    {
+      const gchar *variable = g_getenv ("XDG_CURRENT_DESKTOP");
+      current = g_strsplit (variable != NULL ? variable : "", ":", -1);
+      desktops = current;
+    }
+  for (const gchar *const *desktop = desktops; *desktop != NULL; desktop++)
+    {
+      if (**desktop == '\0')
+        continue;
+      if (names (only, *desktop))
+        return true;
+      if (names (not_in, *desktop))
+        return false;
+    }
+  /* Set but empty reads as an empty list, or as nothing on a value that
+   * is not text: either way it is set, and names no desktop here. */
+  return !g_corvel_entry_contains (entry, G_KEY_FILE_DESKTOP_GROUP,
+                                   G_KEY_FILE_DESKTOP_KEY_ONLY_SHOW_IN);
+}
+
+bool
+try_exec_found (GCorvelEntry *entry)
+{
+  g_autofree gchar *try_exec = g_corvel_entry_get_try_exec (entry);
+  if (try_exec == NULL || *try_exec == '\0')
+    return true;
+  if (g_path_is_absolute (try_exec))
+    {
+      GStatBuf st;
+      return g_stat (try_exec, &st) == 0 && S_ISREG (st.st_mode)
+             && g_access (try_exec, X_OK) == 0;
+    }
+  g_autofree gchar *found = g_find_program_in_path (try_exec);
+  return found != NULL;
+}
+
+bool
+should (GCorvelEntry *entry, const gchar *const *desktops, bool menu)
+{
+  g_autofree gchar *type = g_corvel_entry_get_app_type (entry);
+  if (g_strcmp0 (type, G_KEY_FILE_DESKTOP_TYPE_APPLICATION) != 0)
+    return false;
+  if (g_corvel_entry_get_hidden (entry))
+    return false;
+  if (menu && g_corvel_entry_get_no_display (entry))
+    return false;
+  return shows_on (entry, desktops) && try_exec_found (entry);
+}
+} // namespace
+
+/**
+ * tolvane_entry_should_show:
+ * @entry: a #GCorvelEntry
+ * @desktops: (nullable) (array zero-terminated=1): the current desktops,
+ *   most important first, or %NULL for those of `XDG_CURRENT_DESKTOP`
+ *
+ * Tells whether a menu on @desktops lists @entry, by the rules of the
+ * [module's description][tolvane-launcher-show].
+ *
+ * Returns: %TRUE if the entry shows
+ */
+gboolean
+tolvane_entry_should_show (GCorvelEntry *entry, const gchar *const *desktops)
+{
+  tolvane_return_val_if_fail (entry != NULL, FALSE);
+
+  return should (entry, desktops, true);
+}
+
+/**
+ * tolvane_entry_should_autostart:
+ * @entry: a #GCorvelEntry
+ * @desktops: (nullable) (array zero-terminated=1): the current desktops,
+ *   most important first, or %NULL for those of `XDG_CURRENT_DESKTOP`
+ *
+ * Tells whether a session on @desktops starts @entry, an entry of an
+ * autostart folder: as tolvane_entry_should_show() answers, except that
+ * `NoDisplay` does not matter.
+ *
+ * Returns: %TRUE if the entry starts
+ */
+gboolean
+tolvane_entry_should_autostart (GCorvelEntry *entry,
+                                const gchar *const *desktops)
+{
+  tolvane_return_val_if_fail (entry != NULL, FALSE);
+
+  return should (entry, desktops, false);
+}

@@ -1,0 +1,375 @@
+// SPDX-FileCopyrightText: The libtolvane-glib authors
+// SPDX-License-Identifier: LGPL-2.1-or-later
+
+/* The XDG folders of applications and of autostart entries, and the walk
+ * that names what they hold by desktop-file ID. */
+#include "tolvane-launcher.h"
+
+#include "launcher-private.h"
+
+#include <dirent.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+/**
+ * SECTION:walk
+ * @title: The walk
+ * @section_id: tolvane-launcher-walk
+ * @short_description: the XDG applications and autostart folders, and
+ *   every entry in them by desktop-file ID
+ * @include: tolvane-launcher.h
+ *
+ * tolvane_walk_dirs() names the folders a walk reads; tolvane_walk() calls
+ * a function for each desktop-file ID found in them, once, with the path
+ * of the file that the ID stands for.
+ *
+ * # The folders
+ *
+ * %TOLVANE_WALK_APPLICATIONS reads `$XDG_DATA_HOME/applications`, then
+ * `applications` in each folder of `$XDG_DATA_DIRS`;
+ * %TOLVANE_WALK_AUTOSTART reads `$XDG_CONFIG_HOME/autostart`, then
+ * `autostart` in each folder of `$XDG_CONFIG_DIRS`. These four variables
+ * are read with g_getenv() on every call, so a change is seen at once
+ * (GLib's g_get_user_data_dir() and its kin keep the first answer for the
+ * life of the process), and they are read only when the caller gives no
+ * folders. As the base directory rules say, and unlike GLib 2.74, an
+ * element that is empty or not an absolute path is ignored; a variable
+ * that is unset, empty, or holds nothing else takes its default:
+ * `~/.local/share`, `/usr/local/share:/usr/share`, `~/.config` and
+ * `/etc/xdg`, with `~` from g_get_home_dir(). A folder named twice,
+ * spelled the same way, is kept where it comes first.
+ *
+ * # Desktop-file IDs
+ *
+ * Only names ending in `.desktop` are entries, names starting with a dot
+ * included. The applications walk reads subfolders too, and an ID is the
+ * path below the base folder with each `/` turned into `-`:
+ * `kde/foo.desktop` is `kde-foo.desktop`. The autostart walk reads only
+ * the folder itself, and an ID is the file name. A folder is never an
+ * entry, whatever its name.
+ *
+ * The first base folder that has an ID wins, whatever its file holds: a
+ * `Hidden` entry, a file that does not parse, a FIFO. The files of later
+ * folders with that ID are not reported, so that a user's copy replaces
+ * the system's. Two files of one base folder with the same ID, such as
+ * `a-b.desktop` and `a/b.desktop`, are decided by their paths below the
+ * base folder: the first in strcmp() order wins, here `a-b.desktop`
+ * (GIO keeps whichever its read of the folder meets last, which the file
+ * system decides).
+ *
+ * # Links and special files
+ *
+ * The walk looks at names and never opens a file. A symbolic link to a
+ * regular file is an entry, reported under the link's path. A link to a
+ * folder is not walked and is not an entry, so a link loop cannot repeat
+ * or trap the walk (GIO walks such links). A FIFO, a socket or a device
+ * named `*.desktop` is reported like a file, and claims its ID;
+ * tolvane_entry_load() turns it away without opening it.
+ *
+ * # Trouble
+ *
+ * A base folder that does not exist, or is not a folder, is skipped
+ * silently. A folder that cannot be read is reported as
+ * `func (NULL, folder, error)`; a link named `*.desktop` that cannot be
+ * followed (dangling, or a loop) as `func (id, path, error)`, and it still
+ * claims its ID. Errors are %G_FILE_ERROR, with the code
+ * g_file_error_from_errno() gives and g_strerror()'s words. The walk goes
+ * on after trouble.
+ *
+ * # Order
+ *
+ * Base folders are read in order. Within one, the folders that could not
+ * be read come first, by path in strcmp() order, then the entries by
+ * desktop-file ID in strcmp() order. When the function returns %FALSE the
+ * walk stops at once.
+ */
+
+namespace
+{
+/* One answer of a base folder: an entry (with an ID) or a folder that
+ * could not be read (without). */
+struct Found
+{
+  gchar *id;
+  gchar *path;
+  int errsv; /* why @path could not be read or followed, or 0 */
+};
+
+void
+found_free (gpointer data)
+{
+  Found *found = static_cast<Found *> (data);
+  g_free (found->id);
+  g_free (found->path);
+  g_free (found);
+}
+
+void
+add_found (GPtrArray *to, gchar *id, gchar *path, int errsv)
+{
+  Found *found = g_new (Found, 1);
+  found->id = id;
+  found->path = path;
+  found->errsv = errsv;
+  g_ptr_array_add (to, found);
+}
+
+gint
+by_path (gconstpointer a, gconstpointer b)
+{
+  return strcmp ((*static_cast<Found *const *> (a))->path,
+                 (*static_cast<Found *const *> (b))->path);
+}
+
+/* By ID, then by path, so the first of a run of one ID is the one that
+ * wins. */
+gint
+by_id (gconstpointer a, gconstpointer b)
+{
+  const Found *x = *static_cast<Found *const *> (a);
+  const Found *y = *static_cast<Found *const *> (b);
+  int order = strcmp (x->id, y->id);
+  return order != 0 ? order : strcmp (x->path, y->path);
+}
+
+struct BaseFolder
+{
+  TolvaneWalkKind kind;
+  GPtrArray *entries;  /* Found with an ID */
+  GPtrArray *troubles; /* Found without */
+};
+
+/* The folder open as @fd (which this takes), at @path; its IDs start with
+ * @prefix. The kind of each name comes from the folder itself where the
+ * file system says it, else from a stat that does not follow links. */
+void
+read_folder (BaseFolder *base, int fd, const gchar *path, const gchar *prefix)
+{
+  DIR *dir = fdopendir (fd);
+  if (dir == NULL)
+    {
+      add_found (base->troubles, NULL, g_strdup (path), errno);
+      close (fd);
+      return;
+    }
+  for (;;)
+    {
+      errno = 0;
+      struct dirent *item = readdir (dir);
+      if (item == NULL)
+        {
+          if (errno != 0)
+            add_found (base->troubles, NULL, g_strdup (path), errno);
+          break;
+        }
+      const gchar *name = item->d_name;
+      if (strcmp (name, ".") == 0 || strcmp (name, "..") == 0)
+        continue;
+      bool is_folder = item->d_type == DT_DIR;
+      bool is_link = item->d_type == DT_LNK;
+      struct stat st;
+      if (item->d_type == DT_UNKNOWN)
+        {
+          /* Gone since the folder was read: nothing to report. */
+          if (fstatat (fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+          is_folder = S_ISDIR (st.st_mode);
+          is_link = S_ISLNK (st.st_mode);
+        }
+      if (is_folder)
+        {
+          if (base->kind != TOLVANE_WALK_APPLICATIONS)
+            continue;
+          g_autofree gchar *sub_path = g_build_filename (path, name, NULL);
+          /* O_NOFOLLOW: a folder swapped for a link since it was listed is
+           * not walked either. */
+          int sub = openat (fd, name,
+                            O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+          if (sub < 0)
+            {
+              if (errno != ENOENT && errno != ELOOP && errno != ENOTDIR)
+                add_found (base->troubles, NULL,
+                           static_cast<gchar *> (g_steal_pointer (&sub_path)),
+                           errno);
+              continue;
+            }
+          g_autofree gchar *sub_prefix = g_strconcat (prefix, name, "-", NULL);
+          read_folder (base, sub, sub_path, sub_prefix);
+          continue;
+        }
+      if (!g_str_has_suffix (name, ".desktop"))
+        continue;
+      int errsv = 0;
+      if (is_link)
+        {
+          if (fstatat (fd, name, &st, 0) != 0)
+            errsv = errno;
+          else if (S_ISDIR (st.st_mode))
+            continue;
+        }
+      add_found (base->entries, g_strconcat (prefix, name, NULL),
+                 g_build_filename (path, name, NULL), errsv);
+    }
+  closedir (dir);
+}
+
+/* Calls @func for what @found says; its answer. */
+gboolean
+report (const Found *found, TolvaneWalkFunc func, gpointer user_data)
+{
+  g_autoptr (GError) error = NULL;
+  if (found->errsv != 0)
+    tolvane_set_errno_error (&error, found->errsv);
+  return func (found->id, found->path, error, user_data);
+}
+
+/* Walks one base folder; FALSE when @func asked to stop. */
+bool
+walk_base (TolvaneWalkKind kind, const gchar *folder, GHashTable *claimed,
+           TolvaneWalkFunc func, gpointer user_data)
+{
+  int fd = open (folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0)
+    {
+      if (errno == ENOENT || errno == ENOTDIR)
+        return true;
+      Found trouble = { NULL, const_cast<gchar *> (folder), errno };
+      return report (&trouble, func, user_data);
+    }
+  g_autoptr (GPtrArray) entries = g_ptr_array_new_with_free_func (found_free);
+  g_autoptr (GPtrArray) troubles = g_ptr_array_new_with_free_func (found_free);
+  BaseFolder base = { kind, entries, troubles };
+  read_folder (&base, fd, folder, "");
+
+  g_ptr_array_sort (troubles, by_path);
+  for (guint i = 0; i < troubles->len; i++)
+    if (!report (static_cast<Found *> (troubles->pdata[i]), func, user_data))
+      return false;
+  g_ptr_array_sort (entries, by_id);
+  for (guint i = 0; i < entries->len; i++)
+    {
+      const Found *found = static_cast<Found *> (entries->pdata[i]);
+      if (g_hash_table_contains (claimed, found->id))
+        continue;
+      g_hash_table_add (claimed, g_strdup (found->id));
+      if (!report (found, func, user_data))
+        return false;
+    }
+  return true;
+}
+
+/* Adds @base/@sub unless it is there already. */
+void
+add_folder (GPtrArray *folders, const gchar *base, const gchar *sub)
+{
+  g_autofree gchar *folder = g_build_filename (base, sub, NULL);
+  for (guint i = 0; i < folders->len; i++)
+    if (strcmp (static_cast<gchar *> (folders->pdata[i]), folder) == 0)
+      return;
+  g_ptr_array_add (folders, g_steal_pointer (&folder));
+}
+
+/* Adds @sub of each absolute element of the ':'-separated @list; FALSE if
+ * it has none. */
+bool
+add_folders (GPtrArray *folders, const gchar *list, const gchar *sub)
+{
+  if (list == NULL)
+    return false;
+  bool any = false;
+  g_auto (GStrv) elements = g_strsplit (list, G_SEARCHPATH_SEPARATOR_S, -1);
+  for (gchar **element = elements; *element != NULL; element++)
+    if (g_path_is_absolute (*element))
+      {
+        add_folder (folders, *element, sub);
+        any = true;
+      }
+  return any;
+}
+
+struct Places
+{
+  const gchar *home_variable, *home_default; /* the default below ~ */
+  const gchar *dirs_variable, *dirs_default;
+  const gchar *sub;
+};
+
+const Places kPlaces[] = {
+  { "XDG_DATA_HOME", ".local/share", "XDG_DATA_DIRS",
+    "/usr/local/share/:/usr/share/", "applications" },
+  { "XDG_CONFIG_HOME", ".config", "XDG_CONFIG_DIRS", "/etc/xdg", "autostart" },
+};
+} // namespace
+
+/**
+ * tolvane_walk_dirs:
+ * @kind: which folders
+ *
+ * Names the folders that tolvane_walk() reads for @kind when it is given
+ * none, from the environment at the time of the call, by the rules of the
+ * [module's description][tolvane-launcher-walk].
+ *
+ * Returns: (transfer full) (array zero-terminated=1) (element-type
+ *   filename): the folders, most important first, each once; %NULL only
+ *   for a @kind that does not exist
+ */
+gchar **
+tolvane_walk_dirs (TolvaneWalkKind kind)
+{
+  tolvane_return_val_if_fail (
+      kind == TOLVANE_WALK_APPLICATIONS || kind == TOLVANE_WALK_AUTOSTART,
+      NULL);
+
+  const Places &places = kPlaces[kind];
+  GPtrArray *folders = g_ptr_array_new ();
+  const gchar *home = g_getenv (places.home_variable);
+  if (home != NULL && g_path_is_absolute (home))
+    add_folder (folders, home, places.sub);
+  else
+    {
+      g_autofree gchar *fallback =
+          g_build_filename (g_get_home_dir (), places.home_default, NULL);
+      add_folder (folders, fallback, places.sub);
+    }
+  if (!add_folders (folders, g_getenv (places.dirs_variable), places.sub))
+    add_folders (folders, places.dirs_default, places.sub);
+  g_ptr_array_add (folders, NULL);
+  return reinterpret_cast<gchar **> (g_ptr_array_free (folders, FALSE));
+}
+
+/**
+ * tolvane_walk:
+ * @kind: how to name what is found, and which folders to read if @dirs is
+ *   %NULL
+ * @dirs: (nullable) (array zero-terminated=1) (element-type filename): the
+ *   base folders to read, in order, or %NULL for those of
+ *   tolvane_walk_dirs()
+ * @func: (scope call) (closure user_data): called for each desktop-file ID
+ *   and each trouble
+ * @user_data: data for @func
+ *
+ * Walks the base folders in order and calls @func once for each
+ * desktop-file ID, with the path of the file that wins it, and for each
+ * folder or link that could not be read. The rules, the order and the
+ * errors are in the [module's description][tolvane-launcher-walk]. Nothing
+ * is opened but folders, and nothing is logged.
+ */
+void
+tolvane_walk (TolvaneWalkKind kind, const gchar *const *dirs,
+              TolvaneWalkFunc func, gpointer user_data)
+{
+  tolvane_return_if_fail (kind == TOLVANE_WALK_APPLICATIONS
+                          || kind == TOLVANE_WALK_AUTOSTART);
+  tolvane_return_if_fail (func != NULL);
+
+  g_auto (GStrv) own = dirs == NULL ? tolvane_walk_dirs (kind) : NULL;
+  g_autoptr (GHashTable) claimed =
+      g_hash_table_new_full (g_str_hash, g_str_equal, g_free, NULL);
+  for (const gchar *const *folder = dirs != NULL ? dirs : own;
+       *folder != NULL; folder++)
+    if (!walk_base (kind, *folder, claimed, func, user_data))
+      return;
+}
