@@ -36,13 +36,13 @@ check (void)
   tolvane_walk (TOLVANE_WALK_APPLICATIONS, missing, count, &found);
   if (found != 0)
     return 1;
-  garbage = tolvane_entry_load_data ("garbage", (gsize) -1, G_KEY_FILE_NONE,
-                                     &error);
+  garbage =
+      tolvane_entry_load_data ("garbage", (gsize) -1, G_KEY_FILE_NONE, &error);
   if (garbage != NULL)
     return 2;
   printf ("garbage: %s\n", error != NULL ? error->message : "(no error)");
-  entry = tolvane_entry_load_data (text, sizeof text - 1, G_KEY_FILE_NONE,
-                                   NULL);
+  entry =
+      tolvane_entry_load_data (text, sizeof text - 1, G_KEY_FILE_NONE, NULL);
   if (entry != NULL)
     printf ("shows: %d\n", tolvane_entry_should_show (entry, desktops));
   dirs = tolvane_walk_dirs (TOLVANE_WALK_AUTOSTART);
