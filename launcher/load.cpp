@@ -166,8 +166,8 @@ lookup_locales (const gchar *language)
   if (g_strv_contains (variants, "C"))
     return variants;
   guint n = g_strv_length (variants);
-  variants = static_cast<gchar **> (g_realloc_n (variants, n + 2,
-                                                 sizeof (gchar *)));
+  variants =
+      static_cast<gchar **> (g_realloc_n (variants, n + 2, sizeof (gchar *)));
   variants[n] = g_strdup ("C");
   variants[n + 1] = NULL;
   return variants;

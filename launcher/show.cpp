@@ -97,8 +97,8 @@ try_exec_found (GCorvelEntry *entry)
   if (g_path_is_absolute (try_exec))
     {
       GStatBuf st;
-      return g_stat (try_exec, &st) == 0 && S_ISREG (st.st_mode)
-             && g_access (try_exec, X_OK) == 0;
+      return g_stat (try_exec, &st) == 0 && S_ISREG (st.st_mode) &&
+             g_access (try_exec, X_OK) == 0;
     }
   g_autofree gchar *found = g_find_program_in_path (try_exec);
   return found != NULL;

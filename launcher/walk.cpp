@@ -319,9 +319,9 @@ const Places kPlaces[] = {
 gchar **
 tolvane_walk_dirs (TolvaneWalkKind kind)
 {
-  tolvane_return_val_if_fail (
-      kind == TOLVANE_WALK_APPLICATIONS || kind == TOLVANE_WALK_AUTOSTART,
-      NULL);
+  tolvane_return_val_if_fail (kind == TOLVANE_WALK_APPLICATIONS ||
+                                  kind == TOLVANE_WALK_AUTOSTART,
+                              NULL);
 
   const Places &places = kPlaces[kind];
   GPtrArray *folders = g_ptr_array_new ();
@@ -361,15 +361,15 @@ void
 tolvane_walk (TolvaneWalkKind kind, const gchar *const *dirs,
               TolvaneWalkFunc func, gpointer user_data)
 {
-  tolvane_return_if_fail (kind == TOLVANE_WALK_APPLICATIONS
-                          || kind == TOLVANE_WALK_AUTOSTART);
+  tolvane_return_if_fail (kind == TOLVANE_WALK_APPLICATIONS ||
+                          kind == TOLVANE_WALK_AUTOSTART);
   tolvane_return_if_fail (func != NULL);
 
   g_auto (GStrv) own = dirs == NULL ? tolvane_walk_dirs (kind) : NULL;
   g_autoptr (GHashTable) claimed =
       g_hash_table_new_full (g_str_hash, g_str_equal, g_free, NULL);
-  for (const gchar *const *folder = dirs != NULL ? dirs : own;
-       *folder != NULL; folder++)
+  for (const gchar *const *folder = dirs != NULL ? dirs : own; *folder != NULL;
+       folder++)
     if (!walk_base (kind, *folder, claimed, func, user_data))
       return;
 }

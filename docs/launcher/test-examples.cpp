@@ -215,4 +215,34 @@ TEST_F (Example, WhyNullTellsTheCausesApart)
       "key)\n"
       "Other/Name: text NULL (no such group), boolean false (no such group)\n");
 }
+
+TEST_F (Example, MenuListsWhatShowsOnceInTheGivenLanguage)
+{
+  const std::string app = "[Desktop Entry]\nType=Application\nExec=app\n";
+  write ("home/applications/notes.desktop", kNotes);
+  write ("one/applications/notes.desktop", app + "Name=Shadowed\n");
+  write ("one/applications/office/viewer.desktop",
+         app + "Name=Viewer\nName[de_DE]=Betrachter\n");
+  write ("one/applications/hidden.desktop", app + "Name=Gone\nHidden=true\n");
+  write ("one/applications/broken.desktop", "Name=Broken\n");
+  write ("two/applications/tarn.desktop",
+         app + "Name=Tarn only\nOnlyShowIn=Tarn;\n");
+  write ("two/applications/hidden.desktop", app + "Name=Not shadowed\n");
+  std::string r = root;
+  std::map<std::string, std::string> env = {
+    { "XDG_DATA_HOME", r + "/home" },
+    { "XDG_DATA_DIRS", r + "/one:relative:" + r + "/two" },
+  };
+  EXPECT_EQ (run ("menu", {}, env),
+             "notes.desktop\tNotes\noffice-viewer.desktop\tViewer\n");
+  env["XDG_CURRENT_DESKTOP"] = "Fell:Tarn";
+  EXPECT_EQ (run ("menu", { "de_DE" }, env),
+             "notes.desktop\tNotizen\noffice-viewer.desktop\tBetrachter\n"
+             "tarn.desktop\tTarn only\n");
+  // The process's own languages when none is given.
+  env["LANGUAGE"] = "fr";
+  EXPECT_EQ (run ("menu", {}, env),
+             "notes.desktop\tNotes (fr)\noffice-viewer.desktop\tViewer\n"
+             "tarn.desktop\tTarn only\n");
+}
 } // namespace

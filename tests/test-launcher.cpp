@@ -1,0 +1,1039 @@
+// SPDX-FileCopyrightText: The libtolvane-glib authors
+// SPDX-License-Identifier: LGPL-2.1-or-later
+
+// libtolvane-launcher: loading with a reason, any language, the walk of the
+// XDG folders and should-show, over small trees in a temporary folder.
+#include "support.h"
+
+#include "tolvane-launcher.h"
+
+#include <glib/gstdio.h>
+
+#include <errno.h>
+#include <fcntl.h>
+#include <grp.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+// ---- BEGIN local copy of the shared TempTree fixture (tests/support.h) ----
+// Delete this block once support.h has TempTree and run_unprivileged.
+namespace
+{
+void
+remove_tree (const std::string &path)
+{
+  GStatBuf st;
+  if (g_lstat (path.c_str (), &st) != 0)
+    return;
+  if (S_ISDIR (st.st_mode))
+    {
+      g_chmod (path.c_str (), 0700);
+      if (GDir *dir = g_dir_open (path.c_str (), 0, NULL))
+        {
+          while (const gchar *name = g_dir_read_name (dir))
+            remove_tree (path + "/" + name);
+          g_dir_close (dir);
+        }
+      g_rmdir (path.c_str ());
+    }
+  else
+    g_unlink (path.c_str ());
+}
+} // namespace
+
+// A temporary folder, removed with everything below it at the end of the
+// scope (links are removed, never followed; permissions are restored first
+// so that a folder made unreadable is removed too).
+class TempTree
+{
+public:
+  TempTree ()
+  {
+    g_autofree gchar *made = g_dir_make_tmp ("tolvane-XXXXXX", NULL);
+    EXPECT_NE (made, nullptr);
+    root_ = made != NULL ? made : "";
+    g_chmod (root_.c_str (), 0755);
+  }
+  ~TempTree () { remove_tree (root_); }
+  TempTree (const TempTree &) = delete;
+  TempTree &operator= (const TempTree &) = delete;
+
+  const std::string &path () const { return root_; }
+  std::string at (const std::string &rel) const { return root_ + "/" + rel; }
+  std::string file (const std::string &rel, const std::string &text) const
+  {
+    std::string full = at (rel);
+    parent (full);
+    EXPECT_TRUE (
+        g_file_set_contents (full.c_str (), text.data (), text.size (), NULL))
+        << full;
+    return full;
+  }
+  std::string dir (const std::string &rel) const
+  {
+    std::string full = at (rel);
+    EXPECT_EQ (g_mkdir_with_parents (full.c_str (), 0755), 0) << full;
+    return full;
+  }
+  std::string link (const std::string &rel, const std::string &target) const
+  {
+    std::string full = at (rel);
+    parent (full);
+    EXPECT_EQ (symlink (target.c_str (), full.c_str ()), 0) << full;
+    return full;
+  }
+  std::string fifo (const std::string &rel) const
+  {
+    std::string full = at (rel);
+    parent (full);
+    EXPECT_EQ (mkfifo (full.c_str (), 0644), 0) << full;
+    return full;
+  }
+
+private:
+  static void parent (const std::string &full)
+  {
+    g_autofree gchar *dir = g_path_get_dirname (full.c_str ());
+    EXPECT_EQ (g_mkdir_with_parents (dir, 0755), 0) << dir;
+  }
+  std::string root_;
+};
+
+// Runs @body in a forked child that cannot read folders of mode 0 even
+// when this process is root (the child drops to uid/gid 65534 when euid is
+// 0); returns the child's exit status; the child exits with body's return
+// value.
+int
+run_unprivileged (const std::function<int ()> &body)
+{
+  fflush (stdout);
+  fflush (stderr);
+  pid_t pid = fork ();
+  if (pid == 0)
+    {
+      if (geteuid () == 0 && (setgroups (0, NULL) != 0 || setgid (65534) != 0 ||
+                              setuid (65534) != 0))
+        _exit (77);
+      _exit (body ());
+    }
+  int status = 0;
+  if (pid < 0 || waitpid (pid, &status, 0) != pid)
+    return -1;
+  return WIFEXITED (status) ? WEXITSTATUS (status) : -1;
+}
+// ---- END local copy of the shared TempTree fixture ----
+
+namespace
+{
+const std::string kGood = "[Desktop Entry]\nType=Application\nName=Notes\n"
+                          "Exec=notes\n";
+
+// An error as "DOMAIN CODE: message", or "none".
+std::string
+describe (const GError *error)
+{
+  if (error == NULL)
+    return "none";
+  return std::string (g_quark_to_string (error->domain)) + " " +
+         std::to_string (error->code) + ": " + error->message;
+}
+
+std::string
+file_error (int errsv)
+{
+  GError error = { G_FILE_ERROR, g_file_error_from_errno (errsv),
+                   const_cast<gchar *> (g_strerror (errsv)) };
+  return describe (&error);
+}
+
+std::string
+key_file_error (GKeyFileError code, const std::string &message)
+{
+  GError error = { G_KEY_FILE_ERROR, code,
+                   const_cast<gchar *> (message.c_str ()) };
+  return describe (&error);
+}
+
+// What loading @path gives: the entry's Name, or the error.
+std::string
+load_answer (const std::string &path)
+{
+  g_autoptr (GError) error = NULL;
+  g_autoptr (GCorvelEntry) entry =
+      tolvane_entry_load (path.c_str (), G_KEY_FILE_NONE, &error);
+  if (entry == NULL)
+    return describe (error);
+  EXPECT_EQ (error, nullptr);
+  return "Name=" +
+         take (g_corvel_entry_get_name_unlocalized (entry)).value_or ("(none)");
+}
+
+// GKeyFile's own reason for @text.
+std::string
+glib_parse_error (const std::string &text)
+{
+  g_autoptr (GKeyFile) key_file = g_key_file_new ();
+  g_autoptr (GError) error = NULL;
+  EXPECT_FALSE (g_key_file_load_from_data (key_file, text.data (), text.size (),
+                                           G_KEY_FILE_NONE, &error));
+  return describe (error);
+}
+
+// ---- Loading ----
+
+// GLib's own words, translated as GLib translates them.
+std::string
+not_regular ()
+{
+  GError error = { G_FILE_ERROR, G_FILE_ERROR_INVAL,
+                   const_cast<gchar *> (
+                       g_dgettext ("glib20", "Not a regular file")) };
+  return describe (&error);
+}
+
+struct LoadCase
+{
+  const char *name;
+  // Makes the path to load below the tree; returns it.
+  std::string (*make) (const TempTree &tree);
+  std::string (*want) ();
+  friend void PrintTo (const LoadCase &c, std::ostream *os) { *os << c.name; }
+};
+
+const LoadCase kLoadCases[] = {
+  { "good", [] (const TempTree &t) { return t.file ("a.desktop", kGood); },
+    [] { return std::string ("Name=Notes"); } },
+  { "link_to_good",
+    [] (const TempTree &t) {
+      t.file ("real/a.desktop", kGood);
+      return t.link ("a.desktop", "real/a.desktop");
+    },
+    [] { return std::string ("Name=Notes"); } },
+  { "folder", [] (const TempTree &t) { return t.dir ("a.desktop"); },
+    [] { return file_error (EISDIR); } },
+  { "link_to_folder",
+    [] (const TempTree &t) {
+      t.dir ("real");
+      return t.link ("a.desktop", "real");
+    },
+    [] { return file_error (EISDIR); } },
+  // Opening it would wait for a writer forever.
+  { "fifo", [] (const TempTree &t) { return t.fifo ("a.desktop"); },
+    not_regular },
+  { "device", [] (const TempTree &) { return std::string ("/dev/null"); },
+    not_regular },
+  { "missing", [] (const TempTree &t) { return t.at ("a.desktop"); },
+    [] { return file_error (ENOENT); } },
+  { "dangling_link",
+    [] (const TempTree &t) { return t.link ("a.desktop", "nowhere"); },
+    [] { return file_error (ENOENT); } },
+  { "below_a_file",
+    [] (const TempTree &t) {
+      t.file ("plain", kGood);
+      return t.at ("plain/a.desktop");
+    },
+    [] { return file_error (ENOTDIR); } },
+  { "no_desktop_entry_group",
+    [] (const TempTree &t) {
+      return t.file ("a.desktop", "[Other]\nName=x\n");
+    },
+    [] {
+      return key_file_error (G_KEY_FILE_ERROR_GROUP_NOT_FOUND,
+                             "No \"Desktop Entry\" group");
+    } },
+  { "empty_file", [] (const TempTree &t) { return t.file ("a.desktop", ""); },
+    [] {
+      return key_file_error (G_KEY_FILE_ERROR_GROUP_NOT_FOUND,
+                             "No \"Desktop Entry\" group");
+    } },
+  { "parse_error",
+    [] (const TempTree &t) { return t.file ("a.desktop", "Name=x\n"); },
+    [] { return glib_parse_error ("Name=x\n"); } },
+};
+
+class Load : public LogTest, public ::testing::WithParamInterface<LoadCase>
+{
+};
+
+TEST_P (Load, GivesTheEntryOrTheReasonWithoutLogging)
+{
+  TempTree tree;
+  // A load that blocks ends the program instead of hanging the suite.
+  alarm (20);
+  EXPECT_EQ (load_answer (GetParam ().make (tree)), GetParam ().want ());
+  alarm (0);
+}
+
+INSTANTIATE_TEST_SUITE_P (Launcher, Load, ::testing::ValuesIn (kLoadCases),
+                          CaseName ());
+
+TEST (LoadUnreadable, GivesAccesInGlibsWords)
+{
+  TempTree tree;
+  std::string path = tree.file ("secret.desktop", kGood);
+  ASSERT_EQ (g_chmod (path.c_str (), 0), 0);
+  const std::string want = file_error (EACCES);
+  // Root reads any file, so the child drops its privileges first.
+  int status = run_unprivileged ([&] {
+    std::string got = load_answer (path);
+    if (got == want)
+      return 0;
+    fprintf (stderr, "got: %s\n", got.c_str ());
+    return 1;
+  });
+  if (status == 77)
+    GTEST_SKIP () << "cannot drop root privileges to test an unreadable file";
+  EXPECT_EQ (status, 0) << "expected " << want;
+}
+
+using LoadData = LogTest;
+
+TEST_F (LoadData, LengthIsExactOrMinusOneForNulTerminated)
+{
+  // Cut before the line that does not parse: only the length keeps it out.
+  const std::string text = kGood + "not a key file line";
+  for (gsize length : { (gsize) kGood.size (), (gsize) -1 })
+    {
+      SCOPED_TRACE (length);
+      g_autoptr (GError) error = NULL;
+      g_autoptr (GCorvelEntry) entry = tolvane_entry_load_data (
+          length == (gsize) -1 ? kGood.c_str () : text.c_str (), length,
+          G_KEY_FILE_NONE, &error);
+      ASSERT_NE (entry, nullptr) << describe (error);
+      EXPECT_EQ (take (g_corvel_entry_get_exec (entry)), "notes");
+    }
+  g_autoptr (GError) error = NULL;
+  EXPECT_EQ (tolvane_entry_load_data (text.c_str (), text.size (),
+                                      G_KEY_FILE_NONE, &error),
+             nullptr);
+  EXPECT_EQ (describe (error), glib_parse_error (text));
+}
+
+TEST_F (LoadData, ErrorsAsTheFileLoadGivesThem)
+{
+  const char *no_group = "[Other]\nName=x\n";
+  g_autoptr (GError) error = NULL;
+  EXPECT_EQ (tolvane_entry_load_data (no_group, -1, G_KEY_FILE_NONE, &error),
+             nullptr);
+  EXPECT_EQ (describe (error), key_file_error (G_KEY_FILE_ERROR_GROUP_NOT_FOUND,
+                                               "No \"Desktop Entry\" group"));
+  // A NULL error is allowed, and still nothing is logged.
+  EXPECT_EQ (tolvane_entry_load_data ("Name=x\n", -1, G_KEY_FILE_NONE, NULL),
+             nullptr);
+}
+
+// ---- Preconditions ----
+
+struct PreconditionCase
+{
+  const char *name;
+  void (*call) ();
+  const char *function, *expr;
+  friend void PrintTo (const PreconditionCase &c, std::ostream *os)
+  {
+    *os << c.name;
+  }
+};
+
+gboolean
+never_called (const gchar *, const gchar *, const GError *, gpointer)
+{
+  ADD_FAILURE () << "the walk called its function";
+  return FALSE;
+}
+
+EntryPtr
+some_entry ()
+{
+  return EntryPtr (
+      tolvane_entry_load_data (kGood.c_str (), -1, G_KEY_FILE_NONE, NULL));
+}
+
+const PreconditionCase kPreconditionCases[] = {
+  { "load_null_path",
+    [] {
+      EXPECT_EQ (tolvane_entry_load (NULL, G_KEY_FILE_NONE, NULL), nullptr);
+    },
+    "tolvane_entry_load", "path != NULL" },
+  { "load_error_set",
+    [] {
+      GError *error = g_error_new_literal (G_FILE_ERROR, 0, "earlier");
+      EXPECT_EQ (tolvane_entry_load ("/dev/null", G_KEY_FILE_NONE, &error),
+                 nullptr);
+      EXPECT_STREQ (error->message, "earlier");
+      g_error_free (error);
+    },
+    "tolvane_entry_load", "error == NULL || *error == NULL" },
+  { "load_data_null",
+    [] {
+      EXPECT_EQ (tolvane_entry_load_data (NULL, 0, G_KEY_FILE_NONE, NULL),
+                 nullptr);
+    },
+    "tolvane_entry_load_data", "data != NULL" },
+  { "load_data_error_set",
+    [] {
+      GError *error = g_error_new_literal (G_FILE_ERROR, 0, "earlier");
+      EXPECT_EQ (tolvane_entry_load_data ("", 0, G_KEY_FILE_NONE, &error),
+                 nullptr);
+      g_error_free (error);
+    },
+    "tolvane_entry_load_data", "error == NULL || *error == NULL" },
+  { "locale_string_null_entry",
+    [] {
+      EXPECT_EQ (
+          tolvane_entry_locale_string (NULL, "Desktop Entry", "Name", NULL),
+          nullptr);
+    },
+    "tolvane_entry_locale_string", "entry != NULL" },
+  { "locale_string_null_group",
+    [] {
+      EXPECT_EQ (tolvane_entry_locale_string (some_entry ().get (), NULL,
+                                              "Name", "de"),
+                 nullptr);
+    },
+    "tolvane_entry_locale_string", "group != NULL" },
+  { "locale_string_null_key",
+    [] {
+      EXPECT_EQ (tolvane_entry_locale_string (some_entry ().get (),
+                                              "Desktop Entry", NULL, NULL),
+                 nullptr);
+    },
+    "tolvane_entry_locale_string", "key != NULL" },
+  { "locale_string_list_null_entry",
+    [] {
+      gsize length = 9;
+      EXPECT_EQ (tolvane_entry_locale_string_list (NULL, "Desktop Entry",
+                                                   "Keywords", NULL, &length),
+                 nullptr);
+      EXPECT_EQ (length, 0u);
+    },
+    "tolvane_entry_locale_string_list", "entry != NULL" },
+  { "locale_string_list_null_key",
+    [] {
+      EXPECT_EQ (tolvane_entry_locale_string_list (
+                     some_entry ().get (), "Desktop Entry", NULL, "de", NULL),
+                 nullptr);
+    },
+    "tolvane_entry_locale_string_list", "key != NULL" },
+  { "walk_dirs_bad_kind",
+    [] {
+      EXPECT_EQ (tolvane_walk_dirs (static_cast<TolvaneWalkKind> (7)), nullptr);
+    },
+    "tolvane_walk_dirs",
+    "kind == TOLVANE_WALK_APPLICATIONS || kind == TOLVANE_WALK_AUTOSTART" },
+  { "walk_bad_kind",
+    [] {
+      tolvane_walk (static_cast<TolvaneWalkKind> (7), NULL, never_called, NULL);
+    },
+    "tolvane_walk",
+    "kind == TOLVANE_WALK_APPLICATIONS || kind == TOLVANE_WALK_AUTOSTART" },
+  { "walk_null_func",
+    [] { tolvane_walk (TOLVANE_WALK_APPLICATIONS, NULL, NULL, NULL); },
+    "tolvane_walk", "func != NULL" },
+  { "should_show_null",
+    [] { EXPECT_FALSE (tolvane_entry_should_show (NULL, NULL)); },
+    "tolvane_entry_should_show", "entry != NULL" },
+  { "should_autostart_null",
+    [] { EXPECT_FALSE (tolvane_entry_should_autostart (NULL, NULL)); },
+    "tolvane_entry_should_autostart", "entry != NULL" },
+};
+
+class Precondition : public LogTest,
+                     public ::testing::WithParamInterface<PreconditionCase>
+{
+};
+
+TEST_P (Precondition, LogsGlibsCriticalWithThePlainName)
+{
+  GetParam ().call ();
+  expect_one_log (G_LOG_LEVEL_CRITICAL,
+                  assertion (GetParam ().function, GetParam ().expr));
+}
+
+INSTANTIATE_TEST_SUITE_P (Launcher, Precondition,
+                          ::testing::ValuesIn (kPreconditionCases),
+                          CaseName ());
+
+// ---- Any language ----
+
+// Every variant of German, and C; each case leaves some out.
+const char *const kNames[] = { "Name[de_DE@euro]=de_DE@euro\n",
+                               "Name[de@euro]=de@euro\n", "Name[de_DE]=de_DE\n",
+                               "Name[de]=de\n", "Name[C]=C\n" };
+
+struct LocaleCase
+{
+  const char *name;
+  unsigned omit; // bits over kNames
+  const char *language;
+  const char *want;
+  friend void PrintTo (const LocaleCase &c, std::ostream *os) { *os << c.name; }
+};
+
+const LocaleCase kLocaleCases[] = {
+  { "most_specific_first", 0, "de_DE@euro", "de_DE@euro" },
+  // g_get_locale_variants: the modifier is kept before the territory.
+  { "modifier_before_territory", 1, "de_DE@euro", "de@euro" },
+  { "territory_then_language", 1 | 2, "de_DE@euro", "de_DE" },
+  { "language_alone", 1 | 2 | 4, "de_DE@euro", "de" },
+  { "codeset_ignored", 0, "de_DE.UTF-8", "de_DE" },
+  { "territory_not_added", 0, "de", "de" },
+  { "c_after_the_variants", 1 | 2 | 4 | 8, "de_DE@euro", "C" },
+  { "c_for_another_language", 0, "fr_FR", "C" },
+  { "untranslated_last", 1 | 2 | 4 | 8 | 16, "de_DE@euro", "Plain" },
+  { "c_itself", 0, "C", "C" },
+  { "c_itself_without_it", 16, "C", "Plain" },
+  // The test's own LC_ALL=C.UTF-8 and empty LANGUAGE: C.UTF-8, then C.
+  { "process_languages", 0, nullptr, "C" },
+  { "process_languages_without_c", 16, nullptr, "Plain" },
+};
+
+class Locale : public LogTest, public ::testing::WithParamInterface<LocaleCase>
+{
+};
+
+TEST_P (Locale, ReadsWhatGlibGivesAProcessOfThatLanguage)
+{
+  std::string text = "[Desktop Entry]\nName=Plain\n";
+  for (unsigned i = 0; i < G_N_ELEMENTS (kNames); i++)
+    if (!(GetParam ().omit & (1u << i)))
+      text += kNames[i];
+  g_autoptr (GError) error = NULL;
+  g_autoptr (GCorvelEntry) entry = tolvane_entry_load_data (
+      text.c_str (), -1, G_KEY_FILE_KEEP_TRANSLATIONS, &error);
+  ASSERT_NE (entry, nullptr) << describe (error);
+  EXPECT_EQ (take (tolvane_entry_locale_string (entry, "Desktop Entry", "Name",
+                                                GetParam ().language)),
+             GetParam ().want);
+  // The list form reads the same key the same way.
+  EXPECT_EQ (take (tolvane_entry_locale_string_list (
+                 entry, "Desktop Entry", "Name", GetParam ().language, NULL)),
+             Strv{ GetParam ().want });
+}
+
+INSTANTIATE_TEST_SUITE_P (Launcher, Locale, ::testing::ValuesIn (kLocaleCases),
+                          CaseName ());
+
+using LocaleLoad = LogTest;
+
+TEST_F (LocaleLoad, AnotherLanguageNeedsKeepTranslations)
+{
+  const char *text = "[Desktop Entry]\nName=Plain\nName[de]=de\n";
+  g_autoptr (GCorvelEntry) dropped =
+      tolvane_entry_load_data (text, -1, G_KEY_FILE_NONE, NULL);
+  g_autoptr (GCorvelEntry) kept =
+      tolvane_entry_load_data (text, -1, G_KEY_FILE_KEEP_TRANSLATIONS, NULL);
+  ASSERT_NE (dropped, nullptr);
+  ASSERT_NE (kept, nullptr);
+  EXPECT_EQ (take (tolvane_entry_locale_string (dropped, "Desktop Entry",
+                                                "Name", "de")),
+             "Plain");
+  EXPECT_EQ (
+      take (tolvane_entry_locale_string (kept, "Desktop Entry", "Name", "de")),
+      "de");
+}
+
+TEST_F (LocaleLoad, NullLanguageFollowsTheProcess)
+{
+  const char *text = "[Desktop Entry]\nName=Plain\nName[de]=de\n"
+                     "Keywords=plain;words;\nKeywords[de]=deutsche;Wörter;\n";
+  g_autoptr (GCorvelEntry) entry =
+      tolvane_entry_load_data (text, -1, G_KEY_FILE_KEEP_TRANSLATIONS, NULL);
+  ASSERT_NE (entry, nullptr);
+  EXPECT_EQ (
+      take (tolvane_entry_locale_string (entry, "Desktop Entry", "Name", NULL)),
+      "Plain");
+  EXPECT_EQ (take (tolvane_entry_locale_string_list (entry, "Desktop Entry",
+                                                     "Keywords", NULL, NULL)),
+             (Strv{ "plain", "words" }));
+  // GLib reads LANGUAGE again once it changes.
+  ScopedEnv language ("LANGUAGE", "de");
+  EXPECT_EQ (
+      take (tolvane_entry_locale_string (entry, "Desktop Entry", "Name", NULL)),
+      "de");
+  gsize length = 0;
+  EXPECT_EQ (take (tolvane_entry_locale_string_list (
+                 entry, "Desktop Entry", "Keywords", NULL, &length)),
+             (Strv{ "deutsche", "Wörter" }));
+  EXPECT_EQ (length, 2u);
+}
+
+TEST_F (LocaleLoad, ListIsOneTranslationWhole)
+{
+  const char *text = "[Desktop Entry]\nKeywords=a;b;\n"
+                     "Keywords[de]=x\\;y;z;\nKeywords[fr]=\n";
+  g_autoptr (GCorvelEntry) entry =
+      tolvane_entry_load_data (text, -1, G_KEY_FILE_KEEP_TRANSLATIONS, NULL);
+  ASSERT_NE (entry, nullptr);
+  gsize length = 9;
+  EXPECT_EQ (take (tolvane_entry_locale_string_list (
+                 entry, "Desktop Entry", "Keywords", "de_AT", &length)),
+             (Strv{ "x;y", "z" }));
+  EXPECT_EQ (length, 2u);
+  // An empty translation is a translation: an empty list.
+  EXPECT_EQ (take (tolvane_entry_locale_string_list (
+                 entry, "Desktop Entry", "Keywords", "fr", &length)),
+             Strv{});
+  EXPECT_EQ (length, 0u);
+  EXPECT_EQ (take (tolvane_entry_locale_string_list (
+                 entry, "Desktop Entry", "Keywords", "sv", &length)),
+             (Strv{ "a", "b" }));
+  EXPECT_EQ (take (tolvane_entry_locale_string_list (entry, "Desktop Entry",
+                                                     "Missing", "de", &length)),
+             std::nullopt);
+  EXPECT_EQ (length, 0u);
+  EXPECT_EQ (
+      take (tolvane_entry_locale_string (entry, "Other", "Keywords", "de")),
+      std::nullopt);
+}
+
+// ---- The walk ----
+
+// What a walk reported, one line each: "ID PATH" or "ID PATH !ERROR", with
+// the tree's root written ROOT and an unreadable folder's ID as "-".
+struct Walked
+{
+  std::string root;
+  std::vector<std::string> lines;
+  int stop_after = -1;
+};
+
+gboolean
+record (const gchar *id, const gchar *path, const GError *error,
+        gpointer user_data)
+{
+  Walked *walked = static_cast<Walked *> (user_data);
+  std::string p = path;
+  if (p.compare (0, walked->root.size (), walked->root) == 0)
+    p = "ROOT" + p.substr (walked->root.size ());
+  std::string line = std::string (id != NULL ? id : "-") + " " + p;
+  if (error != NULL)
+    line += " !" + describe (error);
+  walked->lines.push_back (line);
+  return walked->stop_after < 0 ||
+         (int) walked->lines.size () < walked->stop_after;
+}
+
+std::vector<std::string>
+walk (const TempTree &tree, TolvaneWalkKind kind,
+      const std::vector<std::string> &rel_dirs)
+{
+  std::vector<std::string> full;
+  for (const std::string &rel : rel_dirs)
+    full.push_back (tree.at (rel));
+  std::vector<const gchar *> dirs;
+  for (const std::string &dir : full)
+    dirs.push_back (dir.c_str ());
+  dirs.push_back (NULL);
+  Walked walked{ tree.path (), {} };
+  tolvane_walk (kind, dirs.data (), record, &walked);
+  return walked.lines;
+}
+
+std::string
+error_suffix (int errsv)
+{
+  return " !" + file_error (errsv);
+}
+
+class Walk : public LogTest
+{
+protected:
+  TempTree tree;
+};
+
+TEST_F (Walk, ApplicationIdsJoinSubfoldersWithDashes)
+{
+  tree.file ("one/b.desktop", kGood);
+  tree.file ("one/kde/foo.desktop", kGood);
+  tree.file ("one/kde/sub/bar.desktop", kGood);
+  tree.file ("one/kde/readme.txt", kGood);
+  tree.file ("one/notes.desktop~", kGood);
+  tree.file ("one/.dot.desktop", kGood);
+  EXPECT_EQ (walk (tree, TOLVANE_WALK_APPLICATIONS, { "one" }),
+             (Strv{ ".dot.desktop ROOT/one/.dot.desktop",
+                    "b.desktop ROOT/one/b.desktop",
+                    "kde-foo.desktop ROOT/one/kde/foo.desktop",
+                    "kde-sub-bar.desktop ROOT/one/kde/sub/bar.desktop" }));
+  EXPECT_EQ (walk (tree, TOLVANE_WALK_AUTOSTART, { "one" }),
+             (Strv{ ".dot.desktop ROOT/one/.dot.desktop",
+                    "b.desktop ROOT/one/b.desktop" }));
+}
+
+TEST_F (Walk, FirstBaseFolderWinsWhateverItsFileHolds)
+{
+  tree.file ("one/hidden.desktop", kGood + "Hidden=true\n");
+  tree.file ("one/broken.desktop", "not a key file");
+  tree.fifo ("one/fifo.desktop");
+  tree.link ("one/dangling.desktop", "nowhere");
+  for (const char *name : { "hidden", "broken", "fifo", "dangling", "extra" })
+    tree.file (std::string ("two/") + name + ".desktop", kGood);
+  for (TolvaneWalkKind kind :
+       { TOLVANE_WALK_APPLICATIONS, TOLVANE_WALK_AUTOSTART })
+    EXPECT_EQ (walk (tree, kind, { "one", "missing", "two" }),
+               (Strv{ "broken.desktop ROOT/one/broken.desktop",
+                      "dangling.desktop ROOT/one/dangling.desktop" +
+                          error_suffix (ENOENT),
+                      "fifo.desktop ROOT/one/fifo.desktop",
+                      "hidden.desktop ROOT/one/hidden.desktop",
+                      "extra.desktop ROOT/two/extra.desktop" }));
+}
+
+TEST_F (Walk, LinksToFilesFollowedLinksToFoldersNot)
+{
+  tree.file ("elsewhere/real.desktop", kGood);
+  tree.file ("elsewhere/inside.desktop", kGood);
+  tree.link ("one/link.desktop", "../elsewhere/real.desktop");
+  tree.link ("one/folder-link", "../elsewhere");
+  tree.link ("one/folder.desktop", "../elsewhere");
+  tree.link ("one/up", "..");
+  tree.link ("one/loop.desktop", "loop.desktop");
+  tree.link ("one/loop-a", "loop-b");
+  tree.link ("one/loop-b", "loop-a");
+  EXPECT_EQ (
+      walk (tree, TOLVANE_WALK_APPLICATIONS, { "one" }),
+      (Strv{ "link.desktop ROOT/one/link.desktop",
+             "loop.desktop ROOT/one/loop.desktop" + error_suffix (ELOOP) }));
+}
+
+TEST_F (Walk, SelfLinkAmongEightStillGivesTheOtherSeven)
+{
+  Strv want;
+  for (char c = 'a'; c < 'h'; c++)
+    {
+      std::string name = std::string (1, c) + ".desktop";
+      tree.file ("one/" + name, kGood);
+      want.push_back (name + " ROOT/one/" + name);
+    }
+  tree.link ("one/self.desktop", "self.desktop");
+  want.push_back ("self.desktop ROOT/one/self.desktop" + error_suffix (ELOOP));
+  EXPECT_EQ (walk (tree, TOLVANE_WALK_APPLICATIONS, { "one" }), want);
+}
+
+TEST_F (Walk, OrderIsByBaseFolderThenIdAndDuplicatesByPath)
+{
+  for (const char *name :
+       { "a.desktop", "a/b.desktop", "a-b.desktop", "B.desktop",
+         "a/b-c.desktop", "a-b/c.desktop", "z/a.desktop" })
+    tree.file (std::string ("one/") + name, kGood);
+  tree.file ("two/0.desktop", kGood);
+  tree.file ("two/a.desktop", kGood);
+  // Both ID "a-b-c.desktop": "a-b/c" sorts before "a/b-c" as '-' < '/'.
+  EXPECT_EQ (
+      walk (tree, TOLVANE_WALK_APPLICATIONS, { "one", "two" }),
+      (Strv{ "B.desktop ROOT/one/B.desktop",
+             "a-b-c.desktop ROOT/one/a-b/c.desktop",
+             "a-b.desktop ROOT/one/a-b.desktop", "a.desktop ROOT/one/a.desktop",
+             "z-a.desktop ROOT/one/z/a.desktop",
+             "0.desktop ROOT/two/0.desktop" }));
+}
+
+TEST_F (Walk, FalseStopsAtOnce)
+{
+  for (const char *name : { "one/a.desktop", "one/b.desktop", "two/c.desktop" })
+    tree.file (name, kGood);
+  std::string one = tree.at ("one"), two = tree.at ("two");
+  const gchar *dirs[] = { one.c_str (), two.c_str (), NULL };
+  for (int stop : { 1, 2, 3 })
+    {
+      Walked walked{ tree.path (), {}, stop };
+      tolvane_walk (TOLVANE_WALK_APPLICATIONS, dirs, record, &walked);
+      EXPECT_EQ (walked.lines.size (), (size_t) stop);
+    }
+}
+
+TEST_F (Walk, BaseFolderThatIsAFileIsSkippedSilently)
+{
+  tree.file ("plain", kGood);
+  tree.file ("two/a.desktop", kGood);
+  EXPECT_EQ (walk (tree, TOLVANE_WALK_APPLICATIONS,
+                   { "plain", "plain/below", "missing", "two" }),
+             (Strv{ "a.desktop ROOT/two/a.desktop" }));
+}
+
+TEST_F (Walk, UnreadableFolderIsReportedAndTheWalkGoesOn)
+{
+  tree.file ("one/locked/x.desktop", kGood);
+  tree.file ("one/ok.desktop", kGood);
+  tree.file ("one/z/fine.desktop", kGood);
+  tree.file ("locked-base/y.desktop", kGood);
+  tree.file ("two/x.desktop", kGood);
+  tree.file ("two/locked-x.desktop", kGood);
+  ASSERT_EQ (g_chmod (tree.at ("one/locked").c_str (), 0), 0);
+  ASSERT_EQ (g_chmod (tree.at ("locked-base").c_str (), 0), 0);
+  // The locked folder claims none of its IDs: two's locked-x is reported.
+  const Strv want = { "- ROOT/one/locked" + error_suffix (EACCES),
+                      "ok.desktop ROOT/one/ok.desktop",
+                      "z-fine.desktop ROOT/one/z/fine.desktop",
+                      "- ROOT/locked-base" + error_suffix (EACCES),
+                      "locked-x.desktop ROOT/two/locked-x.desktop",
+                      "x.desktop ROOT/two/x.desktop" };
+  int status = run_unprivileged ([&] {
+    Strv got =
+        walk (tree, TOLVANE_WALK_APPLICATIONS, { "one", "locked-base", "two" });
+    if (got == want)
+      return 0;
+    for (const std::string &line : got)
+      fprintf (stderr, "got: %s\n", line.c_str ());
+    return 1;
+  });
+  if (status == 77)
+    GTEST_SKIP () << "cannot drop root privileges to test an unreadable folder";
+  EXPECT_EQ (status, 0);
+}
+
+TEST_F (Walk, NullDirsReadTheEnvironmentOnEveryCall)
+{
+  tree.file ("home/applications/a.desktop", kGood);
+  tree.file ("sys/applications/a.desktop", kGood);
+  tree.file ("sys/applications/b.desktop", kGood);
+  tree.file ("config/autostart/c.desktop", kGood);
+  tree.file ("etc/autostart/d.desktop", kGood);
+  ScopedEnv data_home ("XDG_DATA_HOME", tree.at ("home").c_str ());
+  ScopedEnv data_dirs ("XDG_DATA_DIRS", tree.at ("sys").c_str ());
+  ScopedEnv config_home ("XDG_CONFIG_HOME", tree.at ("config").c_str ());
+  ScopedEnv config_dirs ("XDG_CONFIG_DIRS", tree.at ("etc").c_str ());
+  Walked walked{ tree.path (), {} };
+  tolvane_walk (TOLVANE_WALK_APPLICATIONS, NULL, record, &walked);
+  tolvane_walk (TOLVANE_WALK_AUTOSTART, NULL, record, &walked);
+  EXPECT_EQ (walked.lines, (Strv{ "a.desktop ROOT/home/applications/a.desktop",
+                                  "b.desktop ROOT/sys/applications/b.desktop",
+                                  "c.desktop ROOT/config/autostart/c.desktop",
+                                  "d.desktop ROOT/etc/autostart/d.desktop" }));
+  ScopedEnv moved ("XDG_DATA_HOME", tree.at ("elsewhere").c_str ());
+  walked.lines.clear ();
+  tolvane_walk (TOLVANE_WALK_APPLICATIONS, NULL, record, &walked);
+  EXPECT_EQ (walked.lines,
+             (Strv{ "a.desktop ROOT/sys/applications/a.desktop",
+                    "b.desktop ROOT/sys/applications/b.desktop" }));
+}
+
+// ---- The folders of a walk ----
+
+struct DirsCase
+{
+  const char *name;
+  TolvaneWalkKind kind;
+  const char *home, *dirs; // the variables; nullptr unsets
+  Strv want;               // "~" is g_get_home_dir ()
+  friend void PrintTo (const DirsCase &c, std::ostream *os) { *os << c.name; }
+};
+
+const char *const kHomeVariable[] = { "XDG_DATA_HOME", "XDG_CONFIG_HOME" };
+const char *const kDirsVariable[] = { "XDG_DATA_DIRS", "XDG_CONFIG_DIRS" };
+
+const DirsCase kDirsCases[] = {
+  { "applications_unset",
+    TOLVANE_WALK_APPLICATIONS,
+    nullptr,
+    nullptr,
+    { "~/.local/share/applications", "/usr/local/share/applications",
+      "/usr/share/applications" } },
+  { "applications_empty",
+    TOLVANE_WALK_APPLICATIONS,
+    "",
+    "",
+    { "~/.local/share/applications", "/usr/local/share/applications",
+      "/usr/share/applications" } },
+  { "applications_set",
+    TOLVANE_WALK_APPLICATIONS,
+    "/h",
+    "/a:/b/",
+    { "/h/applications", "/a/applications", "/b/applications" } },
+  { "relative_elements_ignored",
+    TOLVANE_WALK_APPLICATIONS,
+    "relhome",
+    "rel:/usr/share",
+    { "~/.local/share/applications", "/usr/share/applications" } },
+  { "empty_elements_ignored",
+    TOLVANE_WALK_APPLICATIONS,
+    "/h",
+    "/abs::",
+    { "/h/applications", "/abs/applications" } },
+  { "only_bad_elements_take_the_default",
+    TOLVANE_WALK_APPLICATIONS,
+    "/h",
+    "rel::.",
+    { "/h/applications", "/usr/local/share/applications",
+      "/usr/share/applications" } },
+  { "duplicates_kept_first",
+    TOLVANE_WALK_APPLICATIONS,
+    "/x",
+    "/y:/x:/y/",
+    { "/x/applications", "/y/applications" } },
+  { "autostart_unset",
+    TOLVANE_WALK_AUTOSTART,
+    nullptr,
+    nullptr,
+    { "~/.config/autostart", "/etc/xdg/autostart" } },
+  { "autostart_set",
+    TOLVANE_WALK_AUTOSTART,
+    "/c",
+    "rel:/d1::/d2",
+    { "/c/autostart", "/d1/autostart", "/d2/autostart" } },
+  { "autostart_only_bad",
+    TOLVANE_WALK_AUTOSTART,
+    "relc",
+    ":",
+    { "~/.config/autostart", "/etc/xdg/autostart" } },
+};
+
+class WalkDirs : public LogTest, public ::testing::WithParamInterface<DirsCase>
+{
+};
+
+TEST_P (WalkDirs, FollowTheBaseDirectoryRules)
+{
+  const DirsCase &c = GetParam ();
+  ScopedEnv home (kHomeVariable[c.kind], c.home);
+  ScopedEnv dirs (kDirsVariable[c.kind], c.dirs);
+  Strv want;
+  for (const std::string &dir : c.want)
+    want.push_back (dir[0] == '~' ? g_get_home_dir () + dir.substr (1) : dir);
+  EXPECT_EQ (take (tolvane_walk_dirs (c.kind)), want);
+}
+
+INSTANTIATE_TEST_SUITE_P (Launcher, WalkDirs, ::testing::ValuesIn (kDirsCases),
+                          CaseName ());
+
+// ---- Should it show ----
+
+#define APP "Type=Application\n"
+
+struct ShowCase
+{
+  const char *name;
+  const char *keys;     // after "[Desktop Entry]"; ROOT is the tree
+  const char *desktops; // split at ':' into the given list; nullptr: NULL
+  const char *current;  // XDG_CURRENT_DESKTOP; nullptr unsets
+  const char *path;     // PATH, ROOT is the tree; nullptr unsets
+  bool show, autostart;
+  friend void PrintTo (const ShowCase &c, std::ostream *os) { *os << c.name; }
+};
+
+const char *const kBin = "ROOT/bin";
+
+const ShowCase kShowCases[] = {
+  { "plain", APP, "GNOME", nullptr, kBin, true, true },
+  { "first_desktop_in_only_show_in", APP "OnlyShowIn=GNOME;\nNotShowIn=KDE;\n",
+    "GNOME:KDE", nullptr, kBin, true, true },
+  { "first_desktop_in_not_show_in", APP "OnlyShowIn=GNOME;\nNotShowIn=KDE;\n",
+    "KDE:GNOME", nullptr, kBin, false, false },
+  { "only_show_in_first_for_one_desktop",
+    APP "OnlyShowIn=GNOME;\nNotShowIn=GNOME;\n", "GNOME", nullptr, kBin, true,
+    true },
+  { "later_desktop_named", APP "OnlyShowIn=KDE;\n", "GNOME:KDE", nullptr, kBin,
+    true, true },
+  { "empty_names_never_match", APP "OnlyShowIn=XFCE;;\n", "GNOME::KDE", nullptr,
+    kBin, false, false },
+  { "empty_name_in_not_show_in", APP "NotShowIn=;\n", "GNOME::KDE", nullptr,
+    kBin, true, true },
+  { "only_show_in_empty", APP "OnlyShowIn=\n", "GNOME", nullptr, kBin, false,
+    false },
+  { "only_show_in_empty_no_desktop", APP "OnlyShowIn=\n", "", nullptr, kBin,
+    false, false },
+  { "only_show_in_semicolon", APP "OnlyShowIn=;\n", "GNOME", nullptr, kBin,
+    false, false },
+  { "only_show_in_elsewhere", APP "OnlyShowIn=KDE;\n", "GNOME", nullptr, kBin,
+    false, false },
+  { "only_show_in_no_desktop", APP "OnlyShowIn=GNOME;\n", "", nullptr, kBin,
+    false, false },
+  { "not_show_in_no_desktop", APP "NotShowIn=GNOME;\n", "", nullptr, kBin, true,
+    true },
+  { "both_lists_name_neither", APP "OnlyShowIn=KDE;\nNotShowIn=XFCE;\n",
+    "GNOME", nullptr, kBin, false, false },
+  { "names_are_case_sensitive", APP "NotShowIn=gnome;\n", "GNOME", nullptr,
+    kBin, true, true },
+  { "type_lowercase", "Type=application\n", "GNOME", nullptr, kBin, false,
+    false },
+  { "type_missing", "Name=App\n", "GNOME", nullptr, kBin, false, false },
+  { "type_link", "Type=Link\nURL=https://example.org/\n", "GNOME", nullptr,
+    kBin, false, false },
+  { "hidden", APP "Hidden=true\n", "GNOME", nullptr, kBin, false, false },
+  { "no_display_menu_only", APP "NoDisplay=true\n", "GNOME", nullptr, kBin,
+    false, true },
+  { "try_exec_absolute_executable", APP "TryExec=ROOT/bin/present\n", "GNOME",
+    nullptr, kBin, true, true },
+  { "try_exec_absolute_not_executable", APP "TryExec=ROOT/bin/plain\n", "GNOME",
+    nullptr, kBin, false, false },
+  { "try_exec_absolute_folder", APP "TryExec=ROOT/bin\n", "GNOME", nullptr,
+    kBin, false, false },
+  { "try_exec_absolute_missing", APP "TryExec=ROOT/bin/absent\n", "GNOME",
+    nullptr, kBin, false, false },
+  { "try_exec_name_on_path", APP "TryExec=present\n", "GNOME", nullptr, kBin,
+    true, true },
+  { "try_exec_name_not_on_path", APP "TryExec=absent\n", "GNOME", nullptr, kBin,
+    false, false },
+  { "try_exec_not_executable_on_path", APP "TryExec=plain\n", "GNOME", nullptr,
+    kBin, false, false },
+  // GLib's default path when PATH is unset has /bin and /usr/bin.
+  { "try_exec_path_unset_default", APP "TryExec=sh\n", "GNOME", nullptr,
+    nullptr, true, true },
+  { "try_exec_path_unset_not_there", APP "TryExec=present\n", "GNOME", nullptr,
+    nullptr, false, false },
+  { "try_exec_empty_is_unset", APP "TryExec=\n", "GNOME", nullptr, kBin, true,
+    true },
+  { "current_desktops_from_environment", APP "OnlyShowIn=GNOME;\n", nullptr,
+    "KDE:GNOME", kBin, true, true },
+  { "current_desktops_unset", APP "OnlyShowIn=GNOME;\n", nullptr, nullptr, kBin,
+    false, false },
+  { "current_desktops_empty_names", APP "OnlyShowIn=XFCE;;\n", nullptr,
+    "GNOME::KDE", kBin, false, false },
+  { "given_list_over_environment", APP "OnlyShowIn=GNOME;\n", "KDE", "GNOME",
+    kBin, false, false },
+};
+
+class Show : public LogTest, public ::testing::WithParamInterface<ShowCase>
+{
+protected:
+  static void SetUpTestSuite ()
+  {
+    tree = new TempTree ();
+    std::string present = tree->file ("bin/present", "#!/bin/sh\n");
+    std::string plain = tree->file ("bin/plain", "#!/bin/sh\n");
+    ASSERT_EQ (g_chmod (present.c_str (), 0755), 0);
+    ASSERT_EQ (g_chmod (plain.c_str (), 0644), 0);
+  }
+  static void TearDownTestSuite ()
+  {
+    delete tree;
+    tree = nullptr;
+  }
+  static std::string rooted (const char *text)
+  {
+    std::string s = text;
+    for (size_t at; (at = s.find ("ROOT")) != std::string::npos;)
+      s.replace (at, 4, tree->path ());
+    return s;
+  }
+  static TempTree *tree;
+};
+
+TempTree *Show::tree = nullptr;
+
+TEST_P (Show, FollowsTheKeysAndTheDesktops)
+{
+  const ShowCase &c = GetParam ();
+  std::string text = "[Desktop Entry]\n" + rooted (c.keys);
+  g_autoptr (GError) error = NULL;
+  g_autoptr (GCorvelEntry) entry =
+      tolvane_entry_load_data (text.c_str (), -1, G_KEY_FILE_NONE, &error);
+  ASSERT_NE (entry, nullptr) << describe (error);
+  ScopedEnv current ("XDG_CURRENT_DESKTOP", c.current);
+  std::string path_value = c.path != nullptr ? rooted (c.path) : "";
+  ScopedEnv path ("PATH", c.path != nullptr ? path_value.c_str () : nullptr);
+  g_auto (GStrv) given =
+      c.desktops != nullptr ? g_strsplit (c.desktops, ":", -1) : NULL;
+  // g_strsplit gives no element for an empty string: no desktop at all.
+  EXPECT_EQ (tolvane_entry_should_show (entry, given), c.show);
+  EXPECT_EQ (tolvane_entry_should_autostart (entry, given), c.autostart);
+}
+
+INSTANTIATE_TEST_SUITE_P (Launcher, Show, ::testing::ValuesIn (kShowCases),
+                          CaseName ());
+} // namespace
