@@ -12,7 +12,6 @@
 #include <json-glib/json-glib.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <map>
 
 #include <fcntl.h>
@@ -206,8 +205,7 @@ class Inspector : public ::testing::Test
 public:
   static void SetUpTestSuite ()
   {
-    dir = g_dir_make_tmp ("tolvane-inspect-XXXXXX", NULL);
-    ASSERT_NE (dir, nullptr);
+    tree = new TempTree ();
     const std::pair<const char *, std::string> files[] = {
       { "quotes.desktop", "[Desktop Entry]\nName=Quotes\n"
                           "Exec=sh -c \"echo hi\" \\\\ 'x'\n"
@@ -250,13 +248,7 @@ public:
         "[Desktop Entry]\nType=Link\nName=One\nHidden=true\n" },
     };
     for (const auto &[name, text] : files)
-      {
-        std::filesystem::path path = std::filesystem::path (dir) / name;
-        std::error_code ec;
-        std::filesystem::create_directories (path.parent_path (), ec);
-        ASSERT_TRUE (g_file_set_contents (path.c_str (), text.data (),
-                                          text.size (), NULL));
-      }
+      tree->file (name, text);
     const std::pair<const char *, const char *> links[] = {
       { "links/applications/sub-link", "sub" },
       { "links/applications/sub/up", ".." },
@@ -264,25 +256,22 @@ public:
       { "links/applications/r/to-p", "../p" },
     };
     for (const auto &[name, target] : links)
-      ASSERT_EQ (symlink (target, (std::string (dir) + "/" + name).c_str ()), 0)
-          << name;
+      tree->link (name, target);
     // Nothing ever writes to these: opening one would wait for ever.
     for (const char *name :
          { "fifo/x.desktop", "fifo-apps/applications/x.desktop" })
-      ASSERT_EQ (mkfifo ((std::string (dir) + "/" + name).c_str (), 0644), 0)
-          << name;
+      tree->fifo (name);
   }
 
   static void TearDownTestSuite ()
   {
-    std::error_code ec;
-    std::filesystem::remove_all (dir, ec);
-    g_clear_pointer (&dir, g_free);
+    delete tree;
+    tree = nullptr;
   }
 
   static std::string expand (const std::string &s)
   {
-    return replace_all (replace_all (s, "@T@", dir), "@EX@",
+    return replace_all (replace_all (s, "@T@", tree->path ()), "@EX@",
                         g_getenv ("TOLVANE_EXAMPLE"));
   }
 
@@ -294,10 +283,10 @@ public:
     return out;
   }
 
-  static gchar *dir;
+  static TempTree *tree;
 };
 
-gchar *Inspector::dir = nullptr;
+TempTree *Inspector::tree = nullptr;
 
 struct Case
 {
