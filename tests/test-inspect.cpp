@@ -15,7 +15,6 @@
 #include <map>
 
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -654,38 +653,66 @@ TEST_F (Inspector, WriteErrorIsOneLine)
     }
 }
 
+// Runs @argv as run_unprivileged does, with an empty standard input and
+// each output in a file of @tree that this process opens. The alarm, which
+// outlives exec, ends a program that hangs.
+Outcome
+run_unprivileged_program (const Strv &argv, const TempTree &tree)
+{
+  int in = open ("/dev/null", O_RDONLY | O_CLOEXEC);
+  int out = open (tree.at ("stdout").c_str (),
+                  O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  int err = open (tree.at ("stderr").c_str (),
+                  O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  EXPECT_TRUE (in >= 0 && out >= 0 && err >= 0) << g_strerror (errno);
+  std::vector<const char *> args;
+  for (const std::string &a : argv)
+    args.push_back (a.c_str ());
+  args.push_back (nullptr);
+  int status = run_unprivileged ([&] {
+    if (dup2 (in, 0) < 0 || dup2 (out, 1) < 0 || dup2 (err, 2) < 0)
+      return 126;
+    alarm (kChildSeconds);
+    execvp (args[0], const_cast<char **> (args.data ()));
+    fprintf (stderr, "%s: %s\n", args[0], g_strerror (errno));
+    return 127;
+  });
+  for (int fd : { in, out, err })
+    close (fd);
+  auto text = [&] (const char *name) {
+    g_autofree gchar *contents = NULL;
+    gsize length = 0;
+    EXPECT_TRUE (g_file_get_contents (tree.at (name).c_str (), &contents,
+                                      &length, NULL));
+    return std::string (contents ? contents : "", length);
+  };
+  return { status, text ("stdout"), text ("stderr") };
+}
+
 // A folder that cannot be opened is one line that names it once, and the
-// files beside it are still inspected. Root opens any folder, so the
-// program is instead allowed as few open files as it needs to read one
-// file: the walk, which holds the outer folder open, cannot open the inner.
+// files beside it are still inspected. The folder has mode 0, and the
+// program runs where that holds even for root.
 TEST_F (Inspector, UnreadableFolderIsNamedOnce)
 {
-  std::string outer = expand ("@T@/outer");
-  std::string inner = outer + "/inner";
-  std::string good = outer + "/good.desktop";
-  ASSERT_EQ (g_mkdir_with_parents (inner.c_str (), 0755), 0);
-  ASSERT_TRUE (g_file_set_contents (good.c_str (), "[Desktop Entry]\nName=G\n",
-                                    -1, NULL));
-  auto limited = [] (int files, const std::string &arg) {
-    return run (
-        inspect_argv ({ "--get", "Name", arg },
-                      { "/bin/sh", "-c", "ulimit -n \"$0\" && exec \"$@\"",
-                        std::to_string (files) }));
-  };
-  int files = 3;
-  while (files < 100 && limited (files, good).status != 0)
-    files++;
-  ASSERT_LT (files, 100) << "the program does not run with a file limit";
+  TempTree tree;
+  std::string outer = tree.dir ("outer");
+  std::string inner = tree.dir ("outer/inner");
+  std::string good =
+      tree.file ("outer/good.desktop", "[Desktop Entry]\nName=G\n");
+  tree.file ("outer/inner/hidden.desktop", "[Desktop Entry]\nName=H\n");
+  ASSERT_EQ (g_chmod (inner.c_str (), 0), 0);
 
-  Outcome got = limited (files, outer);
-  EXPECT_EQ (got.status, 2);
-  EXPECT_EQ (got.out, good + ": G\n");
-  EXPECT_EQ (got.err.find ('\n'), got.err.size () - 1) << got.err;
-  EXPECT_EQ (got.err.rfind ("tolvane-inspect: ", 0), 0u) << got.err;
+  Outcome got = run_unprivileged_program (
+      inspect_argv ({ "--get", "Name", outer }), tree);
+  EXPECT_EQ (got.status, 2) << escaped (got.err);
+  EXPECT_EQ (got.out, good + ": G\n") << escaped (got.out);
+  EXPECT_EQ (got.err.find ('\n'), got.err.size () - 1) << escaped (got.err);
+  EXPECT_EQ (got.err.rfind ("tolvane-inspect: ", 0), 0u) << escaped (got.err);
   size_t at = got.err.find (inner);
-  EXPECT_NE (at, std::string::npos) << got.err;
-  EXPECT_EQ (got.err.find (inner, at + 1), std::string::npos) << got.err;
-  EXPECT_EQ (got.err.find (outer), at) << got.err;
+  EXPECT_NE (at, std::string::npos) << escaped (got.err);
+  EXPECT_EQ (got.err.find (inner, at + 1), std::string::npos)
+      << escaped (got.err);
+  EXPECT_EQ (got.err.find (outer), at) << escaped (got.err);
 }
 
 // The bash completion, sourced as bash-completion would, offers the
@@ -1039,40 +1066,50 @@ TEST_F (Inspector, ExampleIsTheInstalledOne)
 
 // The walk that tests and benchmarks read their corpus through asks for no
 // errors: a folder it cannot open is skipped without a word on either
-// stream. Root opens any folder, so this process is allowed no file beyond
-// the one the walk holds open for the outer folder.
+// stream. The folder has mode 0, and the walk runs where that holds even
+// for root; it reports back what it found through a pipe.
 TEST_F (Inspector, CorpusWalkSkipsUnreadableFolderQuietly)
 {
-  std::string outer = expand ("@T@/corpus");
-  std::string inner = outer + "/inner";
-  ASSERT_EQ (g_mkdir_with_parents (inner.c_str (), 0755), 0);
-  for (const std::string &path :
-       { outer + "/good.desktop", inner + "/hidden.desktop" })
-    ASSERT_TRUE (g_file_set_contents (path.c_str (),
-                                      "[Desktop Entry]\nName=G\n", -1, NULL));
+  TempTree tree;
+  std::string outer = tree.dir ("corpus");
+  std::string good =
+      tree.file ("corpus/good.desktop", "[Desktop Entry]\nName=G\n");
+  tree.file ("corpus/inner/hidden.desktop", "[Desktop Entry]\nName=G\n");
+  ASSERT_EQ (g_chmod (tree.at ("corpus/inner").c_str (), 0), 0);
   ScopedEnv corpus ("TOLVANE_CORPUS", outer.c_str ());
 
-  struct rlimit old;
-  ASSERT_EQ (getrlimit (RLIMIT_NOFILE, &old), 0);
+  int report[2];
+  ASSERT_EQ (pipe (report), 0);
   testing::internal::CaptureStdout ();
   testing::internal::CaptureStderr ();
-  int lowest = fcntl (2, F_DUPFD, 0);
-  close (lowest);
-  struct rlimit tight = { static_cast<rlim_t> (lowest) + 1, old.rlim_max };
-  bool limited = setrlimit (RLIMIT_NOFILE, &tight) == 0;
-  std::vector<std::string> files = corpus_files ();
-  g_autoptr (GPtrArray) errors =
-      g_ptr_array_new_with_free_func ((GDestroyNotify) g_error_free);
-  g_autoptr (GPtrArray) paths = tolvane_desktop_files (outer.c_str (), errors);
-  setrlimit (RLIMIT_NOFILE, &old);
+  int status = run_unprivileged ([&] {
+    close (report[0]);
+    std::string found;
+    for (const std::string &path : corpus_files ())
+      found += path + "\n";
+    // The same walk, asked for its errors: the inner folder was indeed out
+    // of reach.
+    g_autoptr (GPtrArray) errors =
+        g_ptr_array_new_with_free_func ((GDestroyNotify) g_error_free);
+    g_autoptr (GPtrArray) paths =
+        tolvane_desktop_files (outer.c_str (), errors);
+    found += std::to_string (errors->len) + " error(s)\n";
+    bool written = write (report[1], found.data (), found.size ()) ==
+                   static_cast<ssize_t> (found.size ());
+    return written ? 0 : 1;
+  });
   std::string out = testing::internal::GetCapturedStdout ();
   std::string err = testing::internal::GetCapturedStderr ();
+  close (report[1]);
+  std::string found;
+  char buffer[4096];
+  for (ssize_t n; (n = read (report[0], buffer, sizeof buffer)) > 0;)
+    found.append (buffer, n);
+  close (report[0]);
 
-  ASSERT_TRUE (limited) << "cannot lower the file limit";
-  // The inner folder was indeed out of reach.
-  ASSERT_EQ (errors->len, 1u);
-  EXPECT_EQ (files, Strv{ outer + "/good.desktop" });
-  EXPECT_EQ (out, "");
-  EXPECT_EQ (err, "");
+  EXPECT_EQ (status, 0);
+  EXPECT_EQ (found, good + "\n1 error(s)\n") << escaped (found);
+  EXPECT_EQ (out, "") << escaped (out);
+  EXPECT_EQ (err, "") << escaped (err);
 }
 } // namespace
