@@ -306,8 +306,9 @@ TEST_F (Hostile, SpecialFilesAreTurnedAwayWithoutBlocking)
                                             path + "\": " + reason);
       if (status == 77)
         GTEST_SKIP () << "cannot drop root privileges for the probe";
-      EXPECT_EQ (status, 0) << path << ": expected NULL and: " << reason
-                            << (status == -1 ? " (the load blocked)" : "");
+      EXPECT_EQ (status, 0)
+          << escaped (path) << ": expected NULL and: " << reason
+          << (status == -1 ? " (the load blocked)" : "");
     }
 }
 

@@ -78,7 +78,7 @@ run (std::vector<std::string> argv, const Spawn &how = {})
       g_subprocess_launcher_spawnv (launcher, args.data (), &error);
   if (child == NULL)
     {
-      ADD_FAILURE () << argv[0] << ": " << error->message;
+      ADD_FAILURE () << escaped (argv[0]) << ": " << error->message;
       return { -1, "", "" };
     }
   g_autoptr (GBytes) input =
@@ -117,7 +117,7 @@ run (std::vector<std::string> argv, const Spawn &how = {})
       g_main_context_iteration (context, TRUE);
       if (wait.late && !killed)
         {
-          ADD_FAILURE () << argv.back () << ": still running after "
+          ADD_FAILURE () << escaped (argv.back ()) << ": still running after "
                          << kChildSeconds << " s; killed";
           g_subprocess_force_exit (child);
           killed = true;
@@ -190,9 +190,9 @@ expect_holds (const char *what, const std::string &text, const Strv &parts,
     {
       size_t found = text.find (p, at);
       EXPECT_NE (found, std::string::npos)
-          << what << " lacks, in order: " << p << "\n"
+          << what << " lacks, in order: " << escaped (p) << "\n"
           << what << ":\n"
-          << text;
+          << escaped (text);
       at = found == std::string::npos ? at : found + p.size ();
     }
 }
@@ -623,7 +623,7 @@ TEST_P (ArgumentLine, PrintsAndExits)
                                             .in = c.in,
                                             .terminal = c.terminal,
                                             .cwd = expand (c.cwd) });
-  EXPECT_EQ (got.status, c.status) << got.err;
+  EXPECT_EQ (got.status, c.status) << escaped (got.err);
   expect_holds ("stdout", got.out, expand (c.out), c.whole);
   expect_holds ("stderr", got.err, expand (c.err), c.whole);
 }
@@ -758,7 +758,7 @@ TEST_F (Inspector, BashCompletion)
                          "printf '%s\\n' \"${COMPREPLY[@]}\" | sort\n"
                          "complete -p tolvane-inspect >&2\n";
       Outcome got = run ({ bash, "--norc", "-c", code });
-      EXPECT_EQ (got.status, 0) << got.err;
+      EXPECT_EQ (got.status, 0) << escaped (got.err);
       EXPECT_EQ (got.out == "\n" ? "" : got.out, c.offered);
       EXPECT_EQ (got.err,
                  "complete -o default -F _tolvane_inspect tolvane-inspect\n");
@@ -771,7 +771,7 @@ std::vector<std::pair<std::string, std::string>>
 tool_fields ()
 {
   Outcome got = inspect ({ "--fields" });
-  EXPECT_EQ (got.status, 0) << got.err;
+  EXPECT_EQ (got.status, 0) << escaped (got.err);
   std::vector<std::pair<std::string, std::string>> fields;
   g_auto (GStrv) lines = g_strsplit (got.out.c_str (), "\n", -1);
   for (gchar **l = lines; *l != NULL && **l != '\0'; l++)
@@ -819,7 +819,7 @@ parse (const std::string &text)
 {
   g_autoptr (JsonParser) parser = json_parser_new ();
   EXPECT_TRUE (json_parser_load_from_data (parser, text.c_str (), -1, NULL))
-      << text;
+      << escaped (text);
   JsonNode *root = json_parser_get_root (parser);
   return root ? json_node_copy (root) : json_node_new (JSON_NODE_NULL);
 }
@@ -836,9 +836,9 @@ TEST_F (Inspector, JsonNamesAreSnakeCaseAndValuesTyped)
 {
   Outcome got = inspect ({ "--json", expand ("@EX@") },
                          { .env = { { "LANGUAGE", "de" } } });
-  ASSERT_EQ (got.status, 0) << got.err;
+  ASSERT_EQ (got.status, 0) << escaped (got.err);
   g_autoptr (JsonNode) root = parse (got.out);
-  ASSERT_TRUE (JSON_NODE_HOLDS_OBJECT (root)) << got.out;
+  ASSERT_TRUE (JSON_NODE_HOLDS_OBJECT (root)) << escaped (got.out);
   JsonObject *file = json_node_get_object (root);
   EXPECT_STREQ (json_object_get_string_member (file, "locale"), "de");
   JsonObject *desktop = json_object_get_object_member (file, "desktop_entry");
@@ -880,9 +880,9 @@ TEST_F (Inspector, JsonForSeveralFilesAndListIsAnArray)
 {
   std::string folder = expand ("@T@/folder");
   Outcome files = inspect ({ "--json", expand ("@EX@"), folder });
-  ASSERT_EQ (files.status, 0) << files.err;
+  ASSERT_EQ (files.status, 0) << escaped (files.err);
   g_autoptr (JsonNode) all = parse (files.out);
-  ASSERT_TRUE (JSON_NODE_HOLDS_ARRAY (all)) << files.out;
+  ASSERT_TRUE (JSON_NODE_HOLDS_ARRAY (all)) << escaped (files.out);
   EXPECT_EQ (json_array_get_length (json_node_get_array (all)), 3u);
 
   // --get pairs each answer with its file; an absent one is null.
@@ -892,20 +892,20 @@ TEST_F (Inspector, JsonForSeveralFilesAndListIsAnArray)
       Outcome get = inspect ({ "--json", "--get", field, folder });
       EXPECT_EQ (get.status, strcmp (field, "URL") == 0 ? 1 : 0);
       g_autoptr (JsonNode) answers = parse (get.out);
-      ASSERT_TRUE (JSON_NODE_HOLDS_ARRAY (answers)) << get.out;
+      ASSERT_TRUE (JSON_NODE_HOLDS_ARRAY (answers)) << escaped (get.out);
       JsonArray *array = json_node_get_array (answers);
-      ASSERT_EQ (json_array_get_length (array), 2u) << get.out;
+      ASSERT_EQ (json_array_get_length (array), 2u) << escaped (get.out);
       const char *files[] = { "/b.desktop", "/sub/a.desktop" };
       const char *names[] = { "B", "A" };
       for (guint i = 0; i < 2; i++)
         {
           JsonObject *answer = json_array_get_object_element (array, i);
-          ASSERT_NE (answer, nullptr) << get.out;
+          ASSERT_NE (answer, nullptr) << escaped (get.out);
           EXPECT_EQ (json_object_get_size (answer), 2u);
           EXPECT_STREQ (json_object_get_string_member (answer, "file"),
                         (folder + files[i]).c_str ());
           JsonNode *value = json_object_get_member (answer, "value");
-          ASSERT_NE (value, nullptr) << get.out;
+          ASSERT_NE (value, nullptr) << escaped (get.out);
           if (strcmp (field, "URL") == 0)
             EXPECT_TRUE (JSON_NODE_HOLDS_NULL (value));
           else
@@ -917,9 +917,9 @@ TEST_F (Inspector, JsonForSeveralFilesAndListIsAnArray)
       inspect ({ "--list", "--json" },
                { .env = { { "XDG_DATA_HOME", expand ("@T@/home") },
                           { "XDG_DATA_DIRS", expand ("@T@/high:@T@/low") } } });
-  ASSERT_EQ (list.status, 0) << list.err;
+  ASSERT_EQ (list.status, 0) << escaped (list.err);
   g_autoptr (JsonNode) entries = parse (list.out);
-  ASSERT_TRUE (JSON_NODE_HOLDS_ARRAY (entries)) << list.out;
+  ASSERT_TRUE (JSON_NODE_HOLDS_ARRAY (entries)) << escaped (list.out);
   JsonArray *array = json_node_get_array (entries);
   ASSERT_EQ (json_array_get_length (array), 2u);
   for (guint i = 0; i < 2; i++)
@@ -964,13 +964,15 @@ TEST_F (Inspector, BinaryFileGivesOneShortLine)
   EXPECT_EQ (got.status, 2);
   EXPECT_EQ (got.out, expand ("@EX@: notes %U\n"));
   ASSERT_FALSE (got.err.empty ());
-  EXPECT_EQ (got.err.find ('\n'), got.err.size () - 1) << got.err;
+  EXPECT_EQ (got.err.find ('\n'), got.err.size () - 1) << escaped (got.err);
   std::string line = got.err.substr (0, got.err.size () - 1);
-  EXPECT_EQ (line.rfind ("tolvane-inspect: " + path + ": ", 0), 0u) << line;
-  ASSERT_TRUE (g_utf8_validate (line.c_str (), line.size (), NULL)) << line;
-  EXPECT_LE (g_utf8_strlen (line.c_str (), -1), 200) << line;
+  EXPECT_EQ (line.rfind ("tolvane-inspect: " + path + ": ", 0), 0u)
+      << escaped (line);
+  ASSERT_TRUE (g_utf8_validate (line.c_str (), line.size (), NULL))
+      << escaped (line);
+  EXPECT_LE (g_utf8_strlen (line.c_str (), -1), 200) << escaped (line);
   for (const char *p = line.c_str (); *p != '\0'; p = g_utf8_next_char (p))
-    EXPECT_FALSE (g_unichar_iscntrl (g_utf8_get_char (p))) << line;
+    EXPECT_FALSE (g_unichar_iscntrl (g_utf8_get_char (p))) << escaped (line);
 }
 
 // The manual page renders without a warning and names every JSON key.
@@ -995,7 +997,7 @@ TEST_F (Inspector, ManualPage)
   for (const char *text :
        { "--get", "--list", "--keep-going", "--json", "--version", "--help",
          "EXIT STATUS", "XDG_DATA_DIRS", "locale", "groups", "file", "id" })
-    EXPECT_NE (shown.out.find (text), std::string::npos) << text;
+    EXPECT_NE (shown.out.find (text), std::string::npos) << escaped (text);
 }
 // The JSON is written as it goes, in the layout of json-glib's pretty
 // printer: the same text as json-glib gives for the parsed tree.
@@ -1012,11 +1014,11 @@ TEST_F (Inspector, JsonLayoutIsJsonGlibs)
   };
   for (const Strv &args : cases)
     {
-      SCOPED_TRACE (expand (args).back ());
+      SCOPED_TRACE (escaped (expand (args).back ()));
       Outcome got = inspect (expand (args),
                              { .env = { { "XDG_DATA_HOME", expand ("@T@/low") },
                                         { "XDG_DATA_DIRS", "/nowhere" } } });
-      ASSERT_EQ (got.status, 0) << got.err;
+      ASSERT_EQ (got.status, 0) << escaped (got.err);
       g_autoptr (JsonNode) root = parse (got.out);
       g_autoptr (JsonGenerator) generator = json_generator_new ();
       json_generator_set_pretty (generator, TRUE);
@@ -1033,12 +1035,12 @@ TEST_F (Inspector, NamesThatAreNotUtf8)
   const std::string file = "[Desktop Entry]\nName=x\n[Gr\xff"
                            "up]\nK\xfe=v\n";
   Outcome json = inspect ({ "--json", "-" }, { .in = file });
-  ASSERT_EQ (json.status, 0) << json.err;
+  ASSERT_EQ (json.status, 0) << escaped (json.err);
   g_autoptr (JsonNode) root = parse (json.out);
-  ASSERT_TRUE (JSON_NODE_HOLDS_OBJECT (root)) << json.out;
+  ASSERT_TRUE (JSON_NODE_HOLDS_OBJECT (root)) << escaped (json.out);
   JsonArray *groups =
       json_object_get_array_member (json_node_get_object (root), "groups");
-  ASSERT_EQ (json_array_get_length (groups), 2u) << json.out;
+  ASSERT_EQ (json_array_get_length (groups), 2u) << escaped (json.out);
   JsonObject *group = json_array_get_object_element (groups, 1);
   EXPECT_STREQ (json_object_get_string_member (group, "name"),
                 "Gr\xef\xbf\xbdup");
@@ -1049,7 +1051,7 @@ TEST_F (Inspector, NamesThatAreNotUtf8)
 
   Outcome text = inspect ({ "-" }, { .in = file });
   EXPECT_NE (text.out.find ("\n  Gr\\xffup\n    K\\xfe "), std::string::npos)
-      << text.out;
+      << escaped (text.out);
 }
 
 // With TOLVANE_EXAMPLE empty, the example is the installed one.
@@ -1061,7 +1063,7 @@ TEST_F (Inspector, ExampleIsTheInstalledOne)
       inspect ({}, { .env = { { "TOLVANE_EXAMPLE", "" } }, .terminal = true });
   EXPECT_NE ((got.out + got.err).find (TOLVANE_INSTALLED_EXAMPLE),
              std::string::npos)
-      << got.out << got.err;
+      << escaped (got.out) << escaped (got.err);
 }
 
 // The walk that tests and benchmarks read their corpus through asks for no
