@@ -253,6 +253,8 @@ public:
       { "links/applications/sub/up", ".." },
       { "links/applications/p/to-r", "../r" },
       { "links/applications/r/to-p", "../p" },
+      // A link to a desktop file is the file.
+      { "linked/applications/to-good.desktop", "../../fifo/good.desktop" },
     };
     for (const auto &[name, target] : links)
       tree->link (name, target);
@@ -302,6 +304,8 @@ struct Case
 };
 
 const char *const kNotFound = ": No such file or directory\n";
+const std::string kTryHelp =
+    "Try \"tolvane-inspect --help\" for more information.\n";
 const char *const kNoDesktopGroup = ": no \"Desktop Entry\" group\n";
 const Env kHighFirst = { { "XDG_DATA_HOME", "@T@/home" },
                          { "XDG_DATA_DIRS", "@T@/high:@T@/low" } };
@@ -411,6 +415,17 @@ const Case kCases[] = {
              "@T@/links/applications/sub/y.desktop: Y\n",
              "@T@/links/applications/x.desktop: X\n" },
     .whole = true },
+  { .name = "a link to a desktop file loads",
+    .args = { "--get", "Name", "@T@/linked/applications/to-good.desktop" },
+    .out = { "G\n" },
+    .whole = true },
+  { .name = "list reads a link to a desktop file",
+    .args = { "--list" },
+    .out = { "to-good.desktop\t\tG\tfalse\tfalse\t\t"
+             "@T@/linked/applications/to-good.desktop\n" },
+    .whole = true,
+    .env = { { "XDG_DATA_HOME", "@T@/linked" },
+             { "XDG_DATA_DIRS", "@T@/nowhere" } } },
   { .name = "get a key of a missing group",
     .args = { "--get", "No Such Group/Exec", "@EX@" },
     .status = 1,
@@ -419,7 +434,27 @@ const Case kCases[] = {
     .args = { "--get", "NoSuchField", "@EX@" },
     .status = 2,
     .err = { "tolvane-inspect: unknown field \"NoSuchField\"; "
-             "tolvane-inspect --help lists the fields\n" },
+             "--help lists the fields\n" +
+             kTryHelp },
+    .whole = true },
+  // What the command line holds reaches the terminal escaped, and cut.
+  { .name = "an unknown field is escaped",
+    .args = { "--get", "\x1b]0;title\x07\n", "@EX@" },
+    .status = 2,
+    .err = { "tolvane-inspect: unknown field \"\\x1b]0;title\\x07\\n\"; "
+             "--help lists the fields\n" +
+             kTryHelp },
+    .whole = true },
+  { .name = "a long unknown field is cut",
+    .args = { "--get", std::string (200, 'x'), "@EX@" },
+    .status = 2,
+    .err = { "tolvane-inspect: unknown field \"" + std::string (80, 'x') +
+             "...\"; --help lists the fields\n" + kTryHelp },
+    .whole = true },
+  { .name = "an unknown option is escaped",
+    .args = { "--bogus\x1b[2J" },
+    .status = 2,
+    .err = { "tolvane-inspect: Unknown option --bogus\\x1b[2J\n" + kTryHelp },
     .whole = true },
   { .name = "get GROUP/ without a key is unknown",
     .args = { "--get", "Desktop Entry/", "@EX@" },
@@ -510,6 +545,11 @@ const Case kCases[] = {
     .out = { "  Desktop Entry\n    Name                       ok\n"
              "    Bad                        (none)\n" },
     .in = "[Desktop Entry]\nName=ok\nBad=\xff\xfe\n" },
+  { .name = "get of a value that is not UTF-8 finds nothing",
+    .args = { "--get", "Name", "-" },
+    .status = 1,
+    .whole = true,
+    .in = "[Desktop Entry]\nName=\xff\xfe\n" },
   { .name = "standard input that does not load",
     .args = { "-" },
     .status = 2,
