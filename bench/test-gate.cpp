@@ -244,6 +244,7 @@ main (int argc, char **argv)
 {
   testing::InitGoogleTest (&argc, argv);
   int failed = RUN_ALL_TESTS ();
+  make_report_utf8 ();
   if (failed == 0 && testing::UnitTest::GetInstance ()->skipped_test_count ())
     return 77;
   return failed;

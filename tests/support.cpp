@@ -165,53 +165,6 @@ run_threads (int n, const std::function<void (int)> &body)
     t.join ();
 }
 
-// GoogleTest 1.10, Debian 11's, has no GTEST_FLAG_GET.
-#ifndef GTEST_FLAG_GET
-#define GTEST_FLAG_GET(name) ::testing::GTEST_FLAG (name)
-#endif
-
-namespace
-{
-// GoogleTest copies the bytes of a failure message into its XML report as
-// they are, and Meson (1.0 at least) stops with a Python traceback at a
-// report that is not UTF-8: no test is named, and the ones after it do not
-// run. So each byte that is not UTF-8, and each of U+FFFE and U+FFFF, which
-// XML has no place for either, becomes the text \xNN.
-void
-make_report_utf8 ()
-{
-  std::string output = GTEST_FLAG_GET (output);
-  if (output.rfind ("xml:", 0) != 0)
-    return;
-  std::string path = output.substr (4);
-  g_autofree gchar *text = NULL;
-  gsize length = 0;
-  if (path.empty () || path.back () == '/' ||
-      !g_file_get_contents (path.c_str (), &text, &length, NULL))
-    return;
-  std::string mended;
-  bool changed = false;
-  const char *p = text, *end = text + length;
-  while (p < end)
-    {
-      gunichar c = g_utf8_get_char_validated (p, end - p);
-      if (c < 0xfffe || (c > 0xffff && c < (gunichar) -2))
-        {
-          const char *next = g_utf8_next_char (p);
-          mended.append (p, next);
-          p = next;
-          continue;
-        }
-      char byte[5];
-      snprintf (byte, sizeof byte, "\\x%02x", (guchar) *p++);
-      mended += byte;
-      changed = true;
-    }
-  if (changed)
-    g_file_set_contents (path.c_str (), mended.data (), mended.size (), NULL);
-}
-} // namespace
-
 int
 run_tests (int argc, char **argv)
 {
