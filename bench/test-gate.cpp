@@ -4,8 +4,7 @@
 // The gate's verdict on synthetic counts, one named case per fault it must
 // catch; then the gate itself on a library with a planted slowdown.
 #include "gate.h"
-
-#include <gtest/gtest.h>
+#include "support.h"
 
 #include <glib.h>
 #include <glib/gstdio.h>
@@ -200,23 +199,17 @@ TEST (Gate, PlantedSlowdownFails)
                      "sanitizers sets";
 
   // Ten copies of one file.
-  g_autofree gchar *dir = g_dir_make_tmp ("tolvane-gate-XXXXXX", NULL);
-  g_autofree gchar *corpus = g_build_filename (dir, "corpus", NULL);
-  g_mkdir (corpus, 0755);
-  g_setenv ("TOLVANE_CORPUS", corpus, TRUE);
+  TempTree tree;
+  g_setenv ("TOLVANE_CORPUS", tree.dir ("corpus").c_str (), TRUE);
   for (int i = 0; i < 10; i++)
-    {
-      g_autofree gchar *name = g_strdup_printf ("%s/app%d.desktop", corpus, i);
-      g_file_set_contents (name,
-                           "[Desktop Entry]\nType=Application\nName=App\n"
-                           "Name[de]=Anwendung\nExec=app %U\nIcon=app\n"
-                           "Categories=Office;\nTerminal=false\n",
-                           -1, NULL);
-    }
+    tree.file ("corpus/app" + std::to_string (i) + ".desktop",
+               "[Desktop Entry]\nType=Application\nName=App\n"
+               "Name[de]=Anwendung\nExec=app %U\nIcon=app\n"
+               "Categories=Office;\nTerminal=false\n");
 
   std::string real, slow;
-  EXPECT_EQ (run_gate (gate, dir, real), 0) << real;
-  EXPECT_EQ (run_gate (planted, dir, slow), 1) << slow;
+  EXPECT_EQ (run_gate (gate, tree.path ().c_str (), real), 0) << real;
+  EXPECT_EQ (run_gate (planted, tree.path ().c_str (), slow), 1) << slow;
   // Only the works that read text through the generic query pay the
   // planted call, once a read: a launcher reads four strings a file. A
   // planted copy that planted nothing fails here.
@@ -242,9 +235,6 @@ TEST (Gate, PlantedSlowdownFails)
       g_strdup_printf ("\ngate: FAILED, %zu of %zu rows past", reads.size (),
                        G_N_ELEMENTS (rules));
   EXPECT_NE (slow.find (missed), std::string::npos) << slow;
-
-  g_autofree gchar *rm = g_strdup_printf ("rm -rf '%s'", dir);
-  EXPECT_EQ (system (rm), 0);
 }
 } // namespace
 
@@ -254,6 +244,7 @@ main (int argc, char **argv)
 {
   testing::InitGoogleTest (&argc, argv);
   int failed = RUN_ALL_TESTS ();
+  make_report_utf8 ();
   if (failed == 0 && testing::UnitTest::GetInstance ()->skipped_test_count ())
     return 77;
   return failed;

@@ -118,6 +118,13 @@ def main(argv):
     shutil.copytree(os.path.join(docs, "launcher"), examples)
     for name in ("desktop-files.h", "desktop-files.c"):
         shutil.copy(os.path.join(docs, "..", "common", name), examples)
+    # A reader copies the code, not its licence lines.
+    for name in os.listdir(examples):
+        path = os.path.join(examples, name)
+        text = open(path, encoding="utf-8").read()
+        text = re.sub(r"\A/\* SPDX-FileCopyrightText:.*?\*/\n\n?", "", text,
+                      flags=re.S)
+        open(path, "w", encoding="utf-8").write(text)
     shutil.copy(version_xml, work)
 
     header_dir = "--source-dir=" + os.path.abspath(headers)

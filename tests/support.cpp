@@ -48,7 +48,7 @@ EntryPtr
 entry_from (const std::string &text)
 {
   EntryPtr entry (g_corvel_entry_new_from_bytes (text.data (), text.size ()));
-  EXPECT_NE (entry, nullptr) << text;
+  EXPECT_NE (entry, nullptr) << escaped (text);
   return entry;
 }
 
@@ -110,7 +110,7 @@ void
 LogTest::TearDown ()
 {
   for (const LogRecord &r : take_logs ())
-    ADD_FAILURE () << "unexpected log message: " << r.message;
+    ADD_FAILURE () << "unexpected log message: " << escaped (r.message);
 }
 
 void
@@ -172,6 +172,7 @@ run_tests (int argc, char **argv)
   g_log_set_writer_func (record_log, NULL, NULL);
   ::testing::InitGoogleTest (&argc, argv);
   int status = RUN_ALL_TESTS ();
+  make_report_utf8 ();
   int skipped = ::testing::UnitTest::GetInstance ()->skipped_test_count ();
   if (status == 0 && skipped > 0)
     {

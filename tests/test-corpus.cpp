@@ -18,7 +18,7 @@ TEST_F (Corpus, FilesLoadAlikeFromPathAndBuffer)
 {
   for (const std::string &path : corpus_files ())
     {
-      SCOPED_TRACE (path);
+      SCOPED_TRACE (escaped (path));
       gchar *text = NULL;
       gsize size = 0;
       EntryPtr from_path (g_corvel_entry_new_from_filename (path.c_str ()));
@@ -46,7 +46,7 @@ TEST_F (Corpus, FilesLoadAlikeFromPathAndBuffer)
       for (const std::string &group : *groups)
         EXPECT_EQ (take (g_corvel_entry_group_keys (p, group.c_str (), NULL)),
                    take (g_corvel_entry_group_keys (b, group.c_str (), NULL)))
-            << group;
+            << escaped (group);
       EXPECT_EQ (take (g_corvel_entry_get_start_group (p)),
                  take (g_corvel_entry_get_start_group (b)));
       EXPECT_EQ (take (g_corvel_entry_get_exec (p)),

@@ -58,18 +58,12 @@ TEST_F (Lifecycle, KeyfileEntriesShareTheCallersKeyFile)
 EntryPtr
 entry_from_file (const std::string &text, bool through_link = false)
 {
-  g_autofree gchar *dir = g_dir_make_tmp ("tolvane-XXXXXX", NULL);
-  EXPECT_NE (dir, nullptr);
-  g_autofree gchar *path = g_build_filename (dir, "app.desktop", NULL);
-  g_autofree gchar *link = g_build_filename (dir, "link.desktop", NULL);
-  EXPECT_TRUE (g_file_set_contents (path, text.c_str (), -1, NULL));
-  EXPECT_EQ (symlink (path, link), 0);
+  TempTree tree;
+  std::string path = tree.file ("app.desktop", text);
+  std::string link = tree.link ("link.desktop", path);
   EntryPtr entry (
-      g_corvel_entry_new_from_filename (through_link ? link : path));
+      g_corvel_entry_new_from_filename ((through_link ? link : path).c_str ()));
   EXPECT_NE (entry, nullptr);
-  g_unlink (link);
-  g_unlink (path);
-  g_rmdir (dir);
   return entry;
 }
 

@@ -199,6 +199,11 @@ const AnswerCase kAnswerCases[] = {
     Query::kTranslated, "Name", NULL, NULL },
   { "c_translation_under_lang_c_utf8", "Name=Plain\nName[C]=C name\n",
     Query::kTranslated, "Name", NULL, "C.UTF-8" },
+  // Any locale that the file has no translation for ends its languages
+  // with C too: GLib 2.74 gives Name[C] here as well.
+  { "c_translation_under_an_untranslated_locale",
+    "Name=Plain\nName[C]=C name\nName[fr]=Nom\n", Query::kTranslated, "Name",
+    NULL, "de_DE.UTF-8" },
 };
 INSTANTIATE_TEST_SUITE_P (Table, GLibAnswer, ::testing::ValuesIn (kAnswerCases),
                           CaseName ());

@@ -70,38 +70,14 @@ many_groups (int n)
 class Hostile : public LogTest
 {
 protected:
-  void SetUp () override
-  {
-    LogTest::SetUp ();
-    dir = g_dir_make_tmp ("tolvane-hostile-XXXXXX", NULL);
-    ASSERT_NE (dir, nullptr);
-  }
-  void TearDown () override
-  {
-    g_autoptr (GDir) d = g_dir_open (dir, 0, NULL);
-    while (const char *name = d ? g_dir_read_name (d) : NULL)
-      {
-        g_autofree gchar *path = g_build_filename (dir, name, NULL);
-        if (g_file_test (path, G_FILE_TEST_IS_DIR))
-          g_rmdir (path);
-        else
-          g_unlink (path);
-      }
-    g_rmdir (dir);
-    g_free (dir);
-    LogTest::TearDown ();
-  }
   std::string write (const char *name, const std::string &bytes)
   {
-    g_autofree gchar *path = g_build_filename (dir, name, NULL);
-    EXPECT_TRUE (
-        g_file_set_contents (path, bytes.data (), bytes.size (), NULL));
-    return path;
+    return tree.file (name, bytes);
   }
   // A Unix socket, left in the file system after its descriptor is closed.
   std::string socket_file (const char *name)
   {
-    std::string path = std::string (dir) + "/" + name;
+    std::string path = tree.at (name);
     struct sockaddr_un addr = {};
     addr.sun_family = AF_UNIX;
     EXPECT_LT (path.size (), sizeof addr.sun_path);
@@ -113,7 +89,7 @@ protected:
     close (fd);
     return path;
   }
-  gchar *dir = nullptr;
+  TempTree tree;
 };
 
 struct BufferCase
@@ -252,7 +228,7 @@ class PathThatDoesNotLoad : public Hostile,
 TEST_P (PathThatDoesNotLoad, WarnsOnceWithGLibsReason)
 {
   const PathCase &c = GetParam ();
-  std::string path = dir;
+  std::string path = tree.path ();
   if (c.file != NULL)
     path = c.contents != NULL ? write (c.file, c.contents)
            : *c.file == 0     ? ""
@@ -303,7 +279,6 @@ TEST_F (Hostile, UnreadableFile)
 {
   std::string path = write ("secret.desktop", "[Desktop Entry]\nName=x\n");
   ASSERT_EQ (g_chmod (path.c_str (), 0), 0);
-  ASSERT_EQ (g_chmod (dir, 0755), 0);
   const std::string want = "Could not load desktop entry from \"" + path +
                            "\": " + g_strerror (EACCES);
   // Root reads any file, so the probe drops to "nobody" first.
@@ -318,14 +293,11 @@ TEST_F (Hostile, UnreadableFile)
 // the reason GLib gives for a folder, before anything is opened.
 TEST_F (Hostile, SpecialFilesAreTurnedAwayWithoutBlocking)
 {
-  std::string fifo = std::string (dir) + "/fifo.desktop";
-  std::string link = std::string (dir) + "/link.desktop";
+  std::string fifo = tree.fifo ("fifo.desktop");
+  std::string link = tree.link ("link.desktop", fifo);
   std::string sock = socket_file ("socket.desktop");
-  ASSERT_EQ (mkfifo (fifo.c_str (), 0644), 0);
-  ASSERT_EQ (symlink (fifo.c_str (), link.c_str ()), 0);
-  ASSERT_EQ (g_chmod (dir, 0755), 0);
 
-  std::string reason = glib_reason_for_path (dir);
+  std::string reason = glib_reason_for_path (tree.path ());
   ASSERT_NE (reason, "");
   for (const std::string &path :
        { fifo, link, sock, std::string ("/dev/null") })
@@ -334,8 +306,9 @@ TEST_F (Hostile, SpecialFilesAreTurnedAwayWithoutBlocking)
                                             path + "\": " + reason);
       if (status == 77)
         GTEST_SKIP () << "cannot drop root privileges for the probe";
-      EXPECT_EQ (status, 0) << path << ": expected NULL and: " << reason
-                            << (status == -1 ? " (the load blocked)" : "");
+      EXPECT_EQ (status, 0)
+          << escaped (path) << ": expected NULL and: " << reason
+          << (status == -1 ? " (the load blocked)" : "");
     }
 }
 
@@ -347,7 +320,7 @@ TEST_F (Hostile, SpecialFileReasonIsInGLibsTranslation)
   ScopedEnv language ("LANGUAGE", "de");
   std::string locale = setlocale (LC_ALL, NULL);
   setlocale (LC_ALL, "");
-  std::string reason = glib_reason_for_path (dir);
+  std::string reason = glib_reason_for_path (tree.path ());
   EntryPtr entry (g_corvel_entry_new_from_filename (sock.c_str ()));
   setlocale (LC_ALL, locale.c_str ());
   EXPECT_EQ (entry, nullptr);

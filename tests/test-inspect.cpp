@@ -12,11 +12,9 @@
 #include <json-glib/json-glib.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <map>
 
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -80,7 +78,7 @@ run (std::vector<std::string> argv, const Spawn &how = {})
       g_subprocess_launcher_spawnv (launcher, args.data (), &error);
   if (child == NULL)
     {
-      ADD_FAILURE () << argv[0] << ": " << error->message;
+      ADD_FAILURE () << escaped (argv[0]) << ": " << error->message;
       return { -1, "", "" };
     }
   g_autoptr (GBytes) input =
@@ -119,7 +117,7 @@ run (std::vector<std::string> argv, const Spawn &how = {})
       g_main_context_iteration (context, TRUE);
       if (wait.late && !killed)
         {
-          ADD_FAILURE () << argv.back () << ": still running after "
+          ADD_FAILURE () << escaped (argv.back ()) << ": still running after "
                          << kChildSeconds << " s; killed";
           g_subprocess_force_exit (child);
           killed = true;
@@ -192,9 +190,9 @@ expect_holds (const char *what, const std::string &text, const Strv &parts,
     {
       size_t found = text.find (p, at);
       EXPECT_NE (found, std::string::npos)
-          << what << " lacks, in order: " << p << "\n"
+          << what << " lacks, in order: " << escaped (p) << "\n"
           << what << ":\n"
-          << text;
+          << escaped (text);
       at = found == std::string::npos ? at : found + p.size ();
     }
 }
@@ -206,8 +204,7 @@ class Inspector : public ::testing::Test
 public:
   static void SetUpTestSuite ()
   {
-    dir = g_dir_make_tmp ("tolvane-inspect-XXXXXX", NULL);
-    ASSERT_NE (dir, nullptr);
+    tree = new TempTree ();
     const std::pair<const char *, std::string> files[] = {
       { "quotes.desktop", "[Desktop Entry]\nName=Quotes\n"
                           "Exec=sh -c \"echo hi\" \\\\ 'x'\n"
@@ -250,39 +247,32 @@ public:
         "[Desktop Entry]\nType=Link\nName=One\nHidden=true\n" },
     };
     for (const auto &[name, text] : files)
-      {
-        std::filesystem::path path = std::filesystem::path (dir) / name;
-        std::error_code ec;
-        std::filesystem::create_directories (path.parent_path (), ec);
-        ASSERT_TRUE (g_file_set_contents (path.c_str (), text.data (),
-                                          text.size (), NULL));
-      }
+      tree->file (name, text);
     const std::pair<const char *, const char *> links[] = {
       { "links/applications/sub-link", "sub" },
       { "links/applications/sub/up", ".." },
       { "links/applications/p/to-r", "../r" },
       { "links/applications/r/to-p", "../p" },
+      // A link to a desktop file is the file.
+      { "linked/applications/to-good.desktop", "../../fifo/good.desktop" },
     };
     for (const auto &[name, target] : links)
-      ASSERT_EQ (symlink (target, (std::string (dir) + "/" + name).c_str ()), 0)
-          << name;
+      tree->link (name, target);
     // Nothing ever writes to these: opening one would wait for ever.
     for (const char *name :
          { "fifo/x.desktop", "fifo-apps/applications/x.desktop" })
-      ASSERT_EQ (mkfifo ((std::string (dir) + "/" + name).c_str (), 0644), 0)
-          << name;
+      tree->fifo (name);
   }
 
   static void TearDownTestSuite ()
   {
-    std::error_code ec;
-    std::filesystem::remove_all (dir, ec);
-    g_clear_pointer (&dir, g_free);
+    delete tree;
+    tree = nullptr;
   }
 
   static std::string expand (const std::string &s)
   {
-    return replace_all (replace_all (s, "@T@", dir), "@EX@",
+    return replace_all (replace_all (s, "@T@", tree->path ()), "@EX@",
                         g_getenv ("TOLVANE_EXAMPLE"));
   }
 
@@ -294,10 +284,10 @@ public:
     return out;
   }
 
-  static gchar *dir;
+  static TempTree *tree;
 };
 
-gchar *Inspector::dir = nullptr;
+TempTree *Inspector::tree = nullptr;
 
 struct Case
 {
@@ -314,6 +304,8 @@ struct Case
 };
 
 const char *const kNotFound = ": No such file or directory\n";
+const std::string kTryHelp =
+    "Try \"tolvane-inspect --help\" for more information.\n";
 const char *const kNoDesktopGroup = ": no \"Desktop Entry\" group\n";
 const Env kHighFirst = { { "XDG_DATA_HOME", "@T@/home" },
                          { "XDG_DATA_DIRS", "@T@/high:@T@/low" } };
@@ -423,6 +415,17 @@ const Case kCases[] = {
              "@T@/links/applications/sub/y.desktop: Y\n",
              "@T@/links/applications/x.desktop: X\n" },
     .whole = true },
+  { .name = "a link to a desktop file loads",
+    .args = { "--get", "Name", "@T@/linked/applications/to-good.desktop" },
+    .out = { "G\n" },
+    .whole = true },
+  { .name = "list reads a link to a desktop file",
+    .args = { "--list" },
+    .out = { "to-good.desktop\t\tG\tfalse\tfalse\t\t"
+             "@T@/linked/applications/to-good.desktop\n" },
+    .whole = true,
+    .env = { { "XDG_DATA_HOME", "@T@/linked" },
+             { "XDG_DATA_DIRS", "@T@/nowhere" } } },
   { .name = "get a key of a missing group",
     .args = { "--get", "No Such Group/Exec", "@EX@" },
     .status = 1,
@@ -431,7 +434,27 @@ const Case kCases[] = {
     .args = { "--get", "NoSuchField", "@EX@" },
     .status = 2,
     .err = { "tolvane-inspect: unknown field \"NoSuchField\"; "
-             "tolvane-inspect --help lists the fields\n" },
+             "--help lists the fields\n" +
+             kTryHelp },
+    .whole = true },
+  // What the command line holds reaches the terminal escaped, and cut.
+  { .name = "an unknown field is escaped",
+    .args = { "--get", "\x1b]0;title\x07\n", "@EX@" },
+    .status = 2,
+    .err = { "tolvane-inspect: unknown field \"\\x1b]0;title\\x07\\n\"; "
+             "--help lists the fields\n" +
+             kTryHelp },
+    .whole = true },
+  { .name = "a long unknown field is cut",
+    .args = { "--get", std::string (200, 'x'), "@EX@" },
+    .status = 2,
+    .err = { "tolvane-inspect: unknown field \"" + std::string (80, 'x') +
+             "...\"; --help lists the fields\n" + kTryHelp },
+    .whole = true },
+  { .name = "an unknown option is escaped",
+    .args = { "--bogus\x1b[2J" },
+    .status = 2,
+    .err = { "tolvane-inspect: Unknown option --bogus\\x1b[2J\n" + kTryHelp },
     .whole = true },
   { .name = "get GROUP/ without a key is unknown",
     .args = { "--get", "Desktop Entry/", "@EX@" },
@@ -522,6 +545,11 @@ const Case kCases[] = {
     .out = { "  Desktop Entry\n    Name                       ok\n"
              "    Bad                        (none)\n" },
     .in = "[Desktop Entry]\nName=ok\nBad=\xff\xfe\n" },
+  { .name = "get of a value that is not UTF-8 finds nothing",
+    .args = { "--get", "Name", "-" },
+    .status = 1,
+    .whole = true,
+    .in = "[Desktop Entry]\nName=\xff\xfe\n" },
   { .name = "standard input that does not load",
     .args = { "-" },
     .status = 2,
@@ -635,7 +663,7 @@ TEST_P (ArgumentLine, PrintsAndExits)
                                             .in = c.in,
                                             .terminal = c.terminal,
                                             .cwd = expand (c.cwd) });
-  EXPECT_EQ (got.status, c.status) << got.err;
+  EXPECT_EQ (got.status, c.status) << escaped (got.err);
   expect_holds ("stdout", got.out, expand (c.out), c.whole);
   expect_holds ("stderr", got.err, expand (c.err), c.whole);
 }
@@ -665,38 +693,66 @@ TEST_F (Inspector, WriteErrorIsOneLine)
     }
 }
 
+// Runs @argv as run_unprivileged does, with an empty standard input and
+// each output in a file of @tree that this process opens. The alarm, which
+// outlives exec, ends a program that hangs.
+Outcome
+run_unprivileged_program (const Strv &argv, const TempTree &tree)
+{
+  int in = open ("/dev/null", O_RDONLY | O_CLOEXEC);
+  int out = open (tree.at ("stdout").c_str (),
+                  O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  int err = open (tree.at ("stderr").c_str (),
+                  O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  EXPECT_TRUE (in >= 0 && out >= 0 && err >= 0) << g_strerror (errno);
+  std::vector<const char *> args;
+  for (const std::string &a : argv)
+    args.push_back (a.c_str ());
+  args.push_back (nullptr);
+  int status = run_unprivileged ([&] {
+    if (dup2 (in, 0) < 0 || dup2 (out, 1) < 0 || dup2 (err, 2) < 0)
+      return 126;
+    alarm (kChildSeconds);
+    execvp (args[0], const_cast<char **> (args.data ()));
+    fprintf (stderr, "%s: %s\n", args[0], g_strerror (errno));
+    return 127;
+  });
+  for (int fd : { in, out, err })
+    close (fd);
+  auto text = [&] (const char *name) {
+    g_autofree gchar *contents = NULL;
+    gsize length = 0;
+    EXPECT_TRUE (g_file_get_contents (tree.at (name).c_str (), &contents,
+                                      &length, NULL));
+    return std::string (contents ? contents : "", length);
+  };
+  return { status, text ("stdout"), text ("stderr") };
+}
+
 // A folder that cannot be opened is one line that names it once, and the
-// files beside it are still inspected. Root opens any folder, so the
-// program is instead allowed as few open files as it needs to read one
-// file: the walk, which holds the outer folder open, cannot open the inner.
+// files beside it are still inspected. The folder has mode 0, and the
+// program runs where that holds even for root.
 TEST_F (Inspector, UnreadableFolderIsNamedOnce)
 {
-  std::string outer = expand ("@T@/outer");
-  std::string inner = outer + "/inner";
-  std::string good = outer + "/good.desktop";
-  ASSERT_EQ (g_mkdir_with_parents (inner.c_str (), 0755), 0);
-  ASSERT_TRUE (g_file_set_contents (good.c_str (), "[Desktop Entry]\nName=G\n",
-                                    -1, NULL));
-  auto limited = [] (int files, const std::string &arg) {
-    return run (
-        inspect_argv ({ "--get", "Name", arg },
-                      { "/bin/sh", "-c", "ulimit -n \"$0\" && exec \"$@\"",
-                        std::to_string (files) }));
-  };
-  int files = 3;
-  while (files < 100 && limited (files, good).status != 0)
-    files++;
-  ASSERT_LT (files, 100) << "the program does not run with a file limit";
+  TempTree tree;
+  std::string outer = tree.dir ("outer");
+  std::string inner = tree.dir ("outer/inner");
+  std::string good =
+      tree.file ("outer/good.desktop", "[Desktop Entry]\nName=G\n");
+  tree.file ("outer/inner/hidden.desktop", "[Desktop Entry]\nName=H\n");
+  ASSERT_EQ (g_chmod (inner.c_str (), 0), 0);
 
-  Outcome got = limited (files, outer);
-  EXPECT_EQ (got.status, 2);
-  EXPECT_EQ (got.out, good + ": G\n");
-  EXPECT_EQ (got.err.find ('\n'), got.err.size () - 1) << got.err;
-  EXPECT_EQ (got.err.rfind ("tolvane-inspect: ", 0), 0u) << got.err;
+  Outcome got = run_unprivileged_program (
+      inspect_argv ({ "--get", "Name", outer }), tree);
+  EXPECT_EQ (got.status, 2) << escaped (got.err);
+  EXPECT_EQ (got.out, good + ": G\n") << escaped (got.out);
+  EXPECT_EQ (got.err.find ('\n'), got.err.size () - 1) << escaped (got.err);
+  EXPECT_EQ (got.err.rfind ("tolvane-inspect: ", 0), 0u) << escaped (got.err);
   size_t at = got.err.find (inner);
-  EXPECT_NE (at, std::string::npos) << got.err;
-  EXPECT_EQ (got.err.find (inner, at + 1), std::string::npos) << got.err;
-  EXPECT_EQ (got.err.find (outer), at) << got.err;
+  EXPECT_NE (at, std::string::npos) << escaped (got.err);
+  EXPECT_EQ (got.err.find (inner, at + 1), std::string::npos)
+      << escaped (got.err);
+  EXPECT_EQ (got.err.find (outer), at) << escaped (got.err);
 }
 
 // The bash completion, sourced as bash-completion would, offers the
@@ -742,7 +798,7 @@ TEST_F (Inspector, BashCompletion)
                          "printf '%s\\n' \"${COMPREPLY[@]}\" | sort\n"
                          "complete -p tolvane-inspect >&2\n";
       Outcome got = run ({ bash, "--norc", "-c", code });
-      EXPECT_EQ (got.status, 0) << got.err;
+      EXPECT_EQ (got.status, 0) << escaped (got.err);
       EXPECT_EQ (got.out == "\n" ? "" : got.out, c.offered);
       EXPECT_EQ (got.err,
                  "complete -o default -F _tolvane_inspect tolvane-inspect\n");
@@ -755,7 +811,7 @@ std::vector<std::pair<std::string, std::string>>
 tool_fields ()
 {
   Outcome got = inspect ({ "--fields" });
-  EXPECT_EQ (got.status, 0) << got.err;
+  EXPECT_EQ (got.status, 0) << escaped (got.err);
   std::vector<std::pair<std::string, std::string>> fields;
   g_auto (GStrv) lines = g_strsplit (got.out.c_str (), "\n", -1);
   for (gchar **l = lines; *l != NULL && **l != '\0'; l++)
@@ -803,7 +859,7 @@ parse (const std::string &text)
 {
   g_autoptr (JsonParser) parser = json_parser_new ();
   EXPECT_TRUE (json_parser_load_from_data (parser, text.c_str (), -1, NULL))
-      << text;
+      << escaped (text);
   JsonNode *root = json_parser_get_root (parser);
   return root ? json_node_copy (root) : json_node_new (JSON_NODE_NULL);
 }
@@ -820,9 +876,9 @@ TEST_F (Inspector, JsonNamesAreSnakeCaseAndValuesTyped)
 {
   Outcome got = inspect ({ "--json", expand ("@EX@") },
                          { .env = { { "LANGUAGE", "de" } } });
-  ASSERT_EQ (got.status, 0) << got.err;
+  ASSERT_EQ (got.status, 0) << escaped (got.err);
   g_autoptr (JsonNode) root = parse (got.out);
-  ASSERT_TRUE (JSON_NODE_HOLDS_OBJECT (root)) << got.out;
+  ASSERT_TRUE (JSON_NODE_HOLDS_OBJECT (root)) << escaped (got.out);
   JsonObject *file = json_node_get_object (root);
   EXPECT_STREQ (json_object_get_string_member (file, "locale"), "de");
   JsonObject *desktop = json_object_get_object_member (file, "desktop_entry");
@@ -864,9 +920,9 @@ TEST_F (Inspector, JsonForSeveralFilesAndListIsAnArray)
 {
   std::string folder = expand ("@T@/folder");
   Outcome files = inspect ({ "--json", expand ("@EX@"), folder });
-  ASSERT_EQ (files.status, 0) << files.err;
+  ASSERT_EQ (files.status, 0) << escaped (files.err);
   g_autoptr (JsonNode) all = parse (files.out);
-  ASSERT_TRUE (JSON_NODE_HOLDS_ARRAY (all)) << files.out;
+  ASSERT_TRUE (JSON_NODE_HOLDS_ARRAY (all)) << escaped (files.out);
   EXPECT_EQ (json_array_get_length (json_node_get_array (all)), 3u);
 
   // --get pairs each answer with its file; an absent one is null.
@@ -876,20 +932,20 @@ TEST_F (Inspector, JsonForSeveralFilesAndListIsAnArray)
       Outcome get = inspect ({ "--json", "--get", field, folder });
       EXPECT_EQ (get.status, strcmp (field, "URL") == 0 ? 1 : 0);
       g_autoptr (JsonNode) answers = parse (get.out);
-      ASSERT_TRUE (JSON_NODE_HOLDS_ARRAY (answers)) << get.out;
+      ASSERT_TRUE (JSON_NODE_HOLDS_ARRAY (answers)) << escaped (get.out);
       JsonArray *array = json_node_get_array (answers);
-      ASSERT_EQ (json_array_get_length (array), 2u) << get.out;
+      ASSERT_EQ (json_array_get_length (array), 2u) << escaped (get.out);
       const char *files[] = { "/b.desktop", "/sub/a.desktop" };
       const char *names[] = { "B", "A" };
       for (guint i = 0; i < 2; i++)
         {
           JsonObject *answer = json_array_get_object_element (array, i);
-          ASSERT_NE (answer, nullptr) << get.out;
+          ASSERT_NE (answer, nullptr) << escaped (get.out);
           EXPECT_EQ (json_object_get_size (answer), 2u);
           EXPECT_STREQ (json_object_get_string_member (answer, "file"),
                         (folder + files[i]).c_str ());
           JsonNode *value = json_object_get_member (answer, "value");
-          ASSERT_NE (value, nullptr) << get.out;
+          ASSERT_NE (value, nullptr) << escaped (get.out);
           if (strcmp (field, "URL") == 0)
             EXPECT_TRUE (JSON_NODE_HOLDS_NULL (value));
           else
@@ -901,9 +957,9 @@ TEST_F (Inspector, JsonForSeveralFilesAndListIsAnArray)
       inspect ({ "--list", "--json" },
                { .env = { { "XDG_DATA_HOME", expand ("@T@/home") },
                           { "XDG_DATA_DIRS", expand ("@T@/high:@T@/low") } } });
-  ASSERT_EQ (list.status, 0) << list.err;
+  ASSERT_EQ (list.status, 0) << escaped (list.err);
   g_autoptr (JsonNode) entries = parse (list.out);
-  ASSERT_TRUE (JSON_NODE_HOLDS_ARRAY (entries)) << list.out;
+  ASSERT_TRUE (JSON_NODE_HOLDS_ARRAY (entries)) << escaped (list.out);
   JsonArray *array = json_node_get_array (entries);
   ASSERT_EQ (json_array_get_length (array), 2u);
   for (guint i = 0; i < 2; i++)
@@ -948,13 +1004,15 @@ TEST_F (Inspector, BinaryFileGivesOneShortLine)
   EXPECT_EQ (got.status, 2);
   EXPECT_EQ (got.out, expand ("@EX@: notes %U\n"));
   ASSERT_FALSE (got.err.empty ());
-  EXPECT_EQ (got.err.find ('\n'), got.err.size () - 1) << got.err;
+  EXPECT_EQ (got.err.find ('\n'), got.err.size () - 1) << escaped (got.err);
   std::string line = got.err.substr (0, got.err.size () - 1);
-  EXPECT_EQ (line.rfind ("tolvane-inspect: " + path + ": ", 0), 0u) << line;
-  ASSERT_TRUE (g_utf8_validate (line.c_str (), line.size (), NULL)) << line;
-  EXPECT_LE (g_utf8_strlen (line.c_str (), -1), 200) << line;
+  EXPECT_EQ (line.rfind ("tolvane-inspect: " + path + ": ", 0), 0u)
+      << escaped (line);
+  ASSERT_TRUE (g_utf8_validate (line.c_str (), line.size (), NULL))
+      << escaped (line);
+  EXPECT_LE (g_utf8_strlen (line.c_str (), -1), 200) << escaped (line);
   for (const char *p = line.c_str (); *p != '\0'; p = g_utf8_next_char (p))
-    EXPECT_FALSE (g_unichar_iscntrl (g_utf8_get_char (p))) << line;
+    EXPECT_FALSE (g_unichar_iscntrl (g_utf8_get_char (p))) << escaped (line);
 }
 
 // The manual page renders without a warning and names every JSON key.
@@ -979,7 +1037,7 @@ TEST_F (Inspector, ManualPage)
   for (const char *text :
        { "--get", "--list", "--keep-going", "--json", "--version", "--help",
          "EXIT STATUS", "XDG_DATA_DIRS", "locale", "groups", "file", "id" })
-    EXPECT_NE (shown.out.find (text), std::string::npos) << text;
+    EXPECT_NE (shown.out.find (text), std::string::npos) << escaped (text);
 }
 // The JSON is written as it goes, in the layout of json-glib's pretty
 // printer: the same text as json-glib gives for the parsed tree.
@@ -996,11 +1054,11 @@ TEST_F (Inspector, JsonLayoutIsJsonGlibs)
   };
   for (const Strv &args : cases)
     {
-      SCOPED_TRACE (expand (args).back ());
+      SCOPED_TRACE (escaped (expand (args).back ()));
       Outcome got = inspect (expand (args),
                              { .env = { { "XDG_DATA_HOME", expand ("@T@/low") },
                                         { "XDG_DATA_DIRS", "/nowhere" } } });
-      ASSERT_EQ (got.status, 0) << got.err;
+      ASSERT_EQ (got.status, 0) << escaped (got.err);
       g_autoptr (JsonNode) root = parse (got.out);
       g_autoptr (JsonGenerator) generator = json_generator_new ();
       json_generator_set_pretty (generator, TRUE);
@@ -1017,12 +1075,12 @@ TEST_F (Inspector, NamesThatAreNotUtf8)
   const std::string file = "[Desktop Entry]\nName=x\n[Gr\xff"
                            "up]\nK\xfe=v\n";
   Outcome json = inspect ({ "--json", "-" }, { .in = file });
-  ASSERT_EQ (json.status, 0) << json.err;
+  ASSERT_EQ (json.status, 0) << escaped (json.err);
   g_autoptr (JsonNode) root = parse (json.out);
-  ASSERT_TRUE (JSON_NODE_HOLDS_OBJECT (root)) << json.out;
+  ASSERT_TRUE (JSON_NODE_HOLDS_OBJECT (root)) << escaped (json.out);
   JsonArray *groups =
       json_object_get_array_member (json_node_get_object (root), "groups");
-  ASSERT_EQ (json_array_get_length (groups), 2u) << json.out;
+  ASSERT_EQ (json_array_get_length (groups), 2u) << escaped (json.out);
   JsonObject *group = json_array_get_object_element (groups, 1);
   EXPECT_STREQ (json_object_get_string_member (group, "name"),
                 "Gr\xef\xbf\xbdup");
@@ -1033,7 +1091,7 @@ TEST_F (Inspector, NamesThatAreNotUtf8)
 
   Outcome text = inspect ({ "-" }, { .in = file });
   EXPECT_NE (text.out.find ("\n  Gr\\xffup\n    K\\xfe "), std::string::npos)
-      << text.out;
+      << escaped (text.out);
 }
 
 // With TOLVANE_EXAMPLE empty, the example is the installed one.
@@ -1045,45 +1103,55 @@ TEST_F (Inspector, ExampleIsTheInstalledOne)
       inspect ({}, { .env = { { "TOLVANE_EXAMPLE", "" } }, .terminal = true });
   EXPECT_NE ((got.out + got.err).find (TOLVANE_INSTALLED_EXAMPLE),
              std::string::npos)
-      << got.out << got.err;
+      << escaped (got.out) << escaped (got.err);
 }
 
 // The walk that tests and benchmarks read their corpus through asks for no
 // errors: a folder it cannot open is skipped without a word on either
-// stream. Root opens any folder, so this process is allowed no file beyond
-// the one the walk holds open for the outer folder.
+// stream. The folder has mode 0, and the walk runs where that holds even
+// for root; it reports back what it found through a pipe.
 TEST_F (Inspector, CorpusWalkSkipsUnreadableFolderQuietly)
 {
-  std::string outer = expand ("@T@/corpus");
-  std::string inner = outer + "/inner";
-  ASSERT_EQ (g_mkdir_with_parents (inner.c_str (), 0755), 0);
-  for (const std::string &path :
-       { outer + "/good.desktop", inner + "/hidden.desktop" })
-    ASSERT_TRUE (g_file_set_contents (path.c_str (),
-                                      "[Desktop Entry]\nName=G\n", -1, NULL));
+  TempTree tree;
+  std::string outer = tree.dir ("corpus");
+  std::string good =
+      tree.file ("corpus/good.desktop", "[Desktop Entry]\nName=G\n");
+  tree.file ("corpus/inner/hidden.desktop", "[Desktop Entry]\nName=G\n");
+  ASSERT_EQ (g_chmod (tree.at ("corpus/inner").c_str (), 0), 0);
   ScopedEnv corpus ("TOLVANE_CORPUS", outer.c_str ());
 
-  struct rlimit old;
-  ASSERT_EQ (getrlimit (RLIMIT_NOFILE, &old), 0);
+  int report[2];
+  ASSERT_EQ (pipe (report), 0);
   testing::internal::CaptureStdout ();
   testing::internal::CaptureStderr ();
-  int lowest = fcntl (2, F_DUPFD, 0);
-  close (lowest);
-  struct rlimit tight = { static_cast<rlim_t> (lowest) + 1, old.rlim_max };
-  bool limited = setrlimit (RLIMIT_NOFILE, &tight) == 0;
-  std::vector<std::string> files = corpus_files ();
-  g_autoptr (GPtrArray) errors =
-      g_ptr_array_new_with_free_func ((GDestroyNotify) g_error_free);
-  g_autoptr (GPtrArray) paths = tolvane_desktop_files (outer.c_str (), errors);
-  setrlimit (RLIMIT_NOFILE, &old);
+  int status = run_unprivileged ([&] {
+    close (report[0]);
+    std::string found;
+    for (const std::string &path : corpus_files ())
+      found += path + "\n";
+    // The same walk, asked for its errors: the inner folder was indeed out
+    // of reach.
+    g_autoptr (GPtrArray) errors =
+        g_ptr_array_new_with_free_func ((GDestroyNotify) g_error_free);
+    g_autoptr (GPtrArray) paths =
+        tolvane_desktop_files (outer.c_str (), errors);
+    found += std::to_string (errors->len) + " error(s)\n";
+    bool written = write (report[1], found.data (), found.size ()) ==
+                   static_cast<ssize_t> (found.size ());
+    return written ? 0 : 1;
+  });
   std::string out = testing::internal::GetCapturedStdout ();
   std::string err = testing::internal::GetCapturedStderr ();
+  close (report[1]);
+  std::string found;
+  char buffer[4096];
+  for (ssize_t n; (n = read (report[0], buffer, sizeof buffer)) > 0;)
+    found.append (buffer, n);
+  close (report[0]);
 
-  ASSERT_TRUE (limited) << "cannot lower the file limit";
-  // The inner folder was indeed out of reach.
-  ASSERT_EQ (errors->len, 1u);
-  EXPECT_EQ (files, Strv{ outer + "/good.desktop" });
-  EXPECT_EQ (out, "");
-  EXPECT_EQ (err, "");
+  EXPECT_EQ (status, 0);
+  EXPECT_EQ (found, good + "\n1 error(s)\n") << escaped (found);
+  EXPECT_EQ (out, "") << escaped (out);
+  EXPECT_EQ (err, "") << escaped (err);
 }
 } // namespace

@@ -52,13 +52,15 @@ fail (const char *file, const char *reason)
   fail_line (line);
 }
 
+/* @message may quote the command line, as GLib's option parser does. */
 static int
 usage_error (const char *message)
 {
+  g_autofree gchar *shown = escape (message, 0);
   fprintf (stderr,
            "tolvane-inspect: %s\n"
            "Try \"tolvane-inspect --help\" for more information.\n",
-           message);
+           shown);
   return EXIT_TROUBLE;
 }
 
@@ -746,12 +748,12 @@ main (int argc, char **argv)
   Query query = { NULL, NULL, NULL };
   if (get != NULL && !query_init (&query, get[0]))
     {
+      /* Escaped here too, so that the cut counts what is shown; escaping
+       * again leaves it as it is. */
       g_autofree gchar *shown = escape (get[0], 80);
-      fprintf (stderr,
-               "tolvane-inspect: unknown field \"%s\"; "
-               "tolvane-inspect --help lists the fields\n",
-               shown);
-      return EXIT_TROUBLE;
+      g_autofree gchar *message = g_strdup_printf (
+          "unknown field \"%s\"; --help lists the fields", shown);
+      return usage_error (message);
     }
 
   if (n_files == 0 && !list)

@@ -3,7 +3,7 @@
 
 // Runs each example of the launcher page (docs/launchers.xml) on a fixture
 // of its own, XDG folders in a temporary folder, and checks what it prints.
-#include <gtest/gtest.h>
+#include "support.h"
 
 #include <glib.h>
 #include <glib/gstdio.h>
@@ -22,27 +22,11 @@ namespace
 class Example : public ::testing::Test
 {
 protected:
-  void SetUp () override
-  {
-    root = g_dir_make_tmp ("tolvane-launcher-XXXXXX", NULL);
-    ASSERT_NE (root, nullptr);
-  }
-  void TearDown () override
-  {
-    const char *argv[] = { "rm", "-rf", root, NULL };
-    g_spawn_sync (NULL, (gchar **) argv, NULL, G_SPAWN_SEARCH_PATH, NULL, NULL,
-                  NULL, NULL, NULL, NULL);
-    g_free (root);
-  }
-
   // Writes @text to @name below the root, making its folders.
   std::string write (const std::string &name, const std::string &text,
                      int mode = 0644)
   {
-    std::string path = std::string (root) + "/" + name;
-    g_autofree gchar *dir = g_path_get_dirname (path.c_str ());
-    EXPECT_EQ (g_mkdir_with_parents (dir, 0755), 0);
-    EXPECT_TRUE (g_file_set_contents (path.c_str (), text.c_str (), -1, NULL));
+    std::string path = tree.file (name, text);
     EXPECT_EQ (g_chmod (path.c_str (), mode), 0);
     return path;
   }
@@ -77,7 +61,7 @@ protected:
     gint status = -1;
     g_autoptr (GError) error = NULL;
     bool ran = g_spawn_sync (
-        root, (gchar **) argv.data (), envp, G_SPAWN_DEFAULT,
+        tree.path ().c_str (), (gchar **) argv.data (), envp, G_SPAWN_DEFAULT,
         [] (gpointer) { alarm (20); }, NULL, &out, &err, &status, &error);
     g_strfreev (envp);
     EXPECT_TRUE (ran) << error->message;
@@ -87,12 +71,12 @@ protected:
         << name << ": status " << status;
     EXPECT_STREQ (err, "") << name;
     std::string text = out;
-    for (size_t at; (at = text.find (root)) != std::string::npos;)
-      text.replace (at, strlen (root), "ROOT");
+    for (size_t at; (at = text.find (tree.path ())) != std::string::npos;)
+      text.replace (at, tree.path ().size (), "ROOT");
     return text;
   }
 
-  gchar *root = nullptr;
+  TempTree tree;
 };
 
 const std::string kNotes = "[Desktop Entry]\nType=Application\nName=Notes\n"
@@ -103,7 +87,7 @@ TEST_F (Example, QuietLoadGivesTheReasonAndLogsNothing)
 {
   write ("notes.desktop", kNotes);
   write ("broken.desktop", "Name=Notes\n");
-  ASSERT_EQ (mkfifo ((std::string (root) + "/fifo.desktop").c_str (), 0644), 0);
+  tree.fifo ("fifo.desktop");
   EXPECT_EQ (run ("quiet-load", { "notes.desktop", "broken.desktop",
                                   "fifo.desktop", "missing.desktop" }),
              "notes.desktop: Notes\n"
@@ -135,7 +119,7 @@ TEST_F (Example, DesktopIdsFirstFolderWins)
          "two/applications/office-viewer.desktop",
          "two/applications/notes.desktop" })
     write (name, kNotes);
-  std::string r = root;
+  std::string r = tree.path ();
   EXPECT_EQ (
       run ("desktop-ids", {},
            { { "XDG_DATA_HOME", r + "/home" },
@@ -179,7 +163,7 @@ TEST_F (Example, ShowFollowsTheKeysAndTheCurrentDesktops)
     {
       std::string keys = c.keys;
       if (size_t at = keys.find ("ROOT"); at != std::string::npos)
-        keys.replace (at, 4, root);
+        keys.replace (at, 4, tree.path ());
       files.push_back (std::string (c.file) + ".desktop");
       write (files.back (), "[Desktop Entry]\nType=Application\nName=App\n"
                             "Exec=app\n" +
@@ -187,7 +171,7 @@ TEST_F (Example, ShowFollowsTheKeysAndTheCurrentDesktops)
       here += files.back () + (c.shown_here ? ": shown\n" : ": not shown\n");
       unset += files.back () + (c.shown_unset ? ": shown\n" : ": not shown\n");
     }
-  std::string path = std::string (root) + "/bin";
+  std::string path = tree.at ("bin");
   EXPECT_EQ (run ("show", files,
                   { { "XDG_CURRENT_DESKTOP", "Tarn:Fell" }, { "PATH", path } }),
              here);
@@ -228,7 +212,7 @@ TEST_F (Example, MenuListsWhatShowsOnceInTheGivenLanguage)
   write ("two/applications/tarn.desktop",
          app + "Name=Tarn only\nOnlyShowIn=Tarn;\n");
   write ("two/applications/hidden.desktop", app + "Name=Not shadowed\n");
-  std::string r = root;
+  const std::string &r = tree.path ();
   std::map<std::string, std::string> env = {
     { "XDG_DATA_HOME", r + "/home" },
     { "XDG_DATA_DIRS", r + "/one:relative:" + r + "/two" },

@@ -119,7 +119,22 @@ def test_accessor(example, attribute, key, expected):
         assert got == example.strv_value(group, key)
     else:
         assert got == example.value(group, key)
-    assert getattr(type(example), attribute).__doc__
+
+
+def test_help_names_each_accessors_key_and_function():
+    """help() shows each property's own docstring, which names its key and
+    the C function it calls, not one text for all the properties of a kind."""
+    text = pydoc.render_doc(Entry, renderer=pydoc.plaintext)
+    for attribute, key, _ in ACCESSORS + APPLICATION:
+        descriptor = getattr(Entry, attribute)
+        doc = descriptor.__doc__
+        assert f'"{key}"' in doc and f"{descriptor.function}()" in doc, (attribute, doc)
+        assert f" |  {attribute}\n |      {doc}\n" in text, attribute
+    for attribute, key in [("name", "Name"), ("localized_generic_name", "GenericName"),
+                           ("localized_comment", "Comment")]:
+        assert getattr(Entry, attribute).__doc__ == (
+            f'"{key}" in the current language: see g_corvel_entry_get_locale_string() '
+            "in the library's reference.")
 
 
 @pytest.mark.parametrize("attribute, key", BOOLEANS, ids=[a for a, _ in BOOLEANS])
@@ -329,7 +344,8 @@ def test_wrong_arguments_raise_and_log_nothing(capfd, example):
         Entry()
     with pytest.raises(TypeError):
         Entry.from_keyfile(object())
-    for path in ["/tmp/a\0b", b"/tmp/a\0b"]:
+    # The part before the null names a file that loads: C would see only it.
+    for path in [f"{EXAMPLE}\0.bak", f"{EXAMPLE}\0.bak".encode(), Path(f"{EXAMPLE}\0")]:
         with pytest.raises(ValueError):
             Entry.from_file(path)
     for data in [5, None, [1, 2]]:  # bytes(5) would be five null bytes
@@ -497,10 +513,12 @@ def test_from_keyfile_shares_the_key_file():
 def test_answers_match_gkeyfile_over_the_corpus():
     # The files the C tests read: TOLVANE_CORPUS, else -Dcorpus, else the
     # applications folders, each walked as a launcher walks it.
-    folder = os.environ.get("TOLVANE_CORPUS") or os.environ.get("TOLVANE_CORPUS_OPTION")
+    # Meson passes an empty -Dcorpus on, which stands for none.
+    folder = os.environ.get("TOLVANE_CORPUS") or os.environ.get("TOLVANE_CORPUS_OPTION") or None
     files = [path for _, path in tolvane.applications(None if folder is None else [folder])]
     if not files:
-        pytest.skip("no corpus: set TOLVANE_CORPUS to a folder of desktop entries")
+        pytest.skip(f"no desktop entries in {folder or 'the XDG applications folders'}: "
+                    "set TOLVANE_CORPUS or configure with -Dcorpus=FOLDER")
     for path in files:
         kf = GLib.KeyFile()
         kf.load_from_file(str(path), GLib.KeyFileFlags.NONE)

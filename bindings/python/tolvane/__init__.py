@@ -205,7 +205,11 @@ class _Accessor(property, Generic[_T]):
     function: str
 
     def __init__(self, function: str, get: Callable[[Entry], _T], doc: str) -> None:
-        super().__init__(get, doc=f"{doc}: see {function}() in the library's reference.")
+        text = f"{doc}: see {function}() in the library's reference."
+        super().__init__(get, doc=text)
+        # Before Python 3.12 a subclass of property drops the doc, and
+        # help() shows the class's docstring for every property.
+        self.__doc__ = text
         self.function = function
 
     if TYPE_CHECKING:
@@ -414,10 +418,13 @@ class Entry(metaclass=_Constructors):
 
         Translations are kept for the languages current now, or for every
         language with ``keep_translations``. Raises :class:`LoadError` with
-        GLib's reason if the file cannot be read or parsed, and before
-        opening anything that is not a regular file or a folder (a FIFO,
-        socket or device, which could block); nothing is logged. A ``path``
-        with a null character raises ValueError.
+        GLib's reason if the file cannot be read or parsed, and
+        :class:`MissingFileError` if it does not exist; nothing is logged.
+        A folder raises :class:`LoadError` with GLib's reason for it, "Not a
+        regular file", and so does anything else that is not a regular file
+        (a FIFO, socket or device), refused before it is opened, as it
+        could block. A link is followed. A ``path`` with a null character
+        raises ValueError, even when the part before it names a file.
         """
         encoded = os.fsencode(path)
         if b"\0" in encoded:
