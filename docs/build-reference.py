@@ -33,7 +33,8 @@ MODULE = "tolvane-glib"
 MAIN = MODULE + "-docs.xml"
 GLIB = "https://docs.gtk.org/glib/"
 
-# The GLib names the reference mentions, by gtk-doc link id.
+# The GLib names the reference mentions, by gtk-doc link id: a page of
+# GLib's reference, or a whole address for GIO's.
 GLIB_LINKS = {
     "gchar": "types.html",
     "gsize": "types.html",
@@ -63,6 +64,8 @@ GLIB_LINKS = {
     "g-get-home-dir": "func.get_home_dir.html",
     "g-get-user-data-dir": "func.get_user_data_dir.html",
     "g-find-program-in-path": "func.find_program_in_path.html",
+    "g-desktop-app-info-get-show-in":
+        "https://docs.gtk.org/gio/method.DesktopAppInfo.get_show_in.html",
 }
 # C's own NULL has no page in GLib's reference: plain text.
 PLAIN = {"NULL:CAPS", "TRUE:CAPS", "FALSE:CAPS"}
@@ -92,7 +95,9 @@ def description_first(path):
 def glib_link(match):
     target, label = match.group(1), match.group(2)
     if target in GLIB_LINKS:
-        return '<a href="%s%s">%s</a>' % (GLIB, GLIB_LINKS[target], label)
+        page = GLIB_LINKS[target]
+        base = "" if page.startswith("https://") else GLIB
+        return '<a href="%s%s">%s</a>' % (base, page, label)
     if target in PLAIN:
         return label
     return match.group(0)
