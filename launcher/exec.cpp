@@ -75,13 +75,21 @@
  *
  * | departure | the lenient reading |
  * |---|---|
- * | a reserved character left unquoted | single quotes quote; a backslash escapes the next character, and a backslash and a newline are dropped; a `#` first on the line or after a space or a newline starts a comment, which runs through the next newline; tab and newline separate arguments; the others are ordinary characters |
- * | inside double quotes, a backslash before another character, or a `` ` `` or `$` without one | the backslash, `` ` `` or `$` is an ordinary character |
- * | a field code inside quotes | its value, in single quotes, is read as part of the quoted text, as GIO does, so that `sh -c "app %f"` gives the shell `app '/the/file'` |
- * | an unknown field code, or a `%` ending the line | the code is removed; the `%` at the end stays |
- * | more than one of `%f`, `%F`, `%u` and `%U` | each `%f` or `%u` takes the next target, each `%F` or `%U` all that are left, and commands follow until the targets are used up |
- * | `%F` or `%U` in a longer argument | the first target joins what comes before it, the last what comes after |
- * | `=` in the program's name | kept |
+ * | a reserved character left unquoted | single quotes quote; a backslash
+ * escapes the next character, and a backslash and a newline are dropped; a `#`
+ * first on the line or after a space or a newline starts a comment, which runs
+ * through the next newline; tab and newline separate arguments; the others are
+ * ordinary characters | | inside double quotes, a backslash before another
+ * character, or a `` ` `` or `$` without one | the backslash, `` ` `` or `$` is
+ * an ordinary character | | a field code inside quotes | its value, in single
+ * quotes, is read as part of the quoted text, as GIO does, so that `sh -c "app
+ * %f"` gives the shell `app '/the/file'` | | an unknown field code, or a `%`
+ * ending the line | the code is removed; the `%` at the end stays | | more than
+ * one of `%f`, `%F`, `%u` and `%U` | each `%f` or `%u` takes the next target,
+ * each `%F` or `%U` all that are left, and commands follow until the targets
+ * are used up | | `%F` or `%U` in a longer argument | the first target joins
+ * what comes before it, the last what comes after | | `=` in the program's name
+ * | kept |
  *
  * In both modes, a quote that is not closed, a backslash ending the line,
  * a line without a program and an empty program's name are errors, in
@@ -143,7 +151,7 @@
  *
  * Returns: the domain's #GQuark
  */
-G_DEFINE_QUARK (tolvane-exec-error-quark, tolvane_exec_error)
+G_DEFINE_QUARK (tolvane - exec - error - quark, tolvane_exec_error)
 
 namespace
 {
@@ -160,8 +168,8 @@ enum class Piece : guint8
 struct Unit
 {
   Piece piece;
-  gchar c;       // the byte, or the field code after the '%'
-  guint column;  // in characters from 1 in the value
+  gchar c;      // the byte, or the field code after the '%'
+  guint column; // in characters from 1 in the value
 };
 
 /* Where the targets of one command come from, and what the field codes of
@@ -169,7 +177,7 @@ struct Unit
 struct Expansion
 {
   const gchar *const *targets;
-  gsize next;  // the first target no command has taken
+  gsize next; // the first target no command has taken
   const gchar *name;
   const gchar *icon;
   const gchar *path;
@@ -293,8 +301,10 @@ expand (const gchar *exec, Expansion *x)
         push (units, Piece::OURS, '%', column);
       else
         expand_code (units, code, column, x);
+      /* The code is a character of the line; one that is not ASCII is
+       * taken whole. */
       p++;
-      /* After an unknown code that is not ASCII, its whole character. */
+      column++;
       while (continues (p[1]))
         p++;
     }
@@ -547,8 +557,8 @@ Splitter::split (GError **error)
             return NULL;
           continue;
         }
-      if (strict_ && u.piece == Piece::LINE && u.c == '=' &&
-          args_->len == 0 && quote_ != Quote::COMMENT)
+      if (strict_ && u.piece == Piece::LINE && u.c == '=' && args_->len == 0 &&
+          quote_ != Quote::COMMENT)
         {
           fail (TOLVANE_EXEC_ERROR_EQUALS_IN_PROGRAM, u.column,
                 "an '=' in the program's name");
