@@ -27,10 +27,10 @@
  * `\n`, `\\`) are already applied; they are not applied again. The
  * quoting works on that text. Arguments are separated by spaces. An
  * argument that holds a reserved character (space, tab, newline, `"`,
- * `'`, `\`, `>`, `<`, `~`, `|`, `&`, `;`, `$`, `*`, `?`, `#`, `(`, `)`,
- * `` ` ``) is quoted with double quotes, and inside them a backslash
- * stands before `"`, `` ` ``, `$` and `\`. A quote may start or end in
- * the middle of an argument: `--name="A B"` is one argument. As the
+ * `'`, `\`, `>`, `<`, `~`, `|`, `&`, `;`, `$`, `*`, `?`, `#`, `(`, `)`
+ * and the backquote) is quoted with double quotes, and inside them a
+ * backslash stands before `"`, the backquote, `$` and `\`. A quote may start or
+ * end in the middle of an argument: `--name="A B"` is one argument. As the
  * escapes of the file come first, one backslash in an argument is written
  * with four in the file: `Exec=app "a\\\\b"` gives `a\b`.
  *
@@ -73,23 +73,26 @@
  * actions, none departs; of its 223 autostart entries, two quote with
  * single quotes (`sh -c '...'`).
  *
- * | departure | the lenient reading |
- * |---|---|
- * | a reserved character left unquoted | single quotes quote; a backslash
- * escapes the next character, and a backslash and a newline are dropped; a `#`
- * first on the line or after a space or a newline starts a comment, which runs
- * through the next newline; tab and newline separate arguments; the others are
- * ordinary characters | | inside double quotes, a backslash before another
- * character, or a `` ` `` or `$` without one | the backslash, `` ` `` or `$` is
- * an ordinary character | | a field code inside quotes | its value, in single
- * quotes, is read as part of the quoted text, as GIO does, so that `sh -c "app
- * %f"` gives the shell `app '/the/file'` | | an unknown field code, or a `%`
- * ending the line | the code is removed; the `%` at the end stays | | more than
- * one of `%f`, `%F`, `%u` and `%U` | each `%f` or `%u` takes the next target,
- * each `%F` or `%U` all that are left, and commands follow until the targets
- * are used up | | `%F` or `%U` in a longer argument | the first target joins
- * what comes before it, the last what comes after | | `=` in the program's name
- * | kept |
+ * Each departure, and how the lenient mode reads it:
+ *
+ * - A reserved character left unquoted. Single quotes quote; a backslash
+ *   escapes the next character, and a backslash before a newline is
+ *   dropped with it; a `#` first on the line, or after a space or a
+ *   newline, starts a comment that runs through the next newline; tab and
+ *   newline separate arguments; the others are ordinary characters.
+ * - Inside double quotes, a backslash before another character, or a
+ *   backquote or `$` without one: an ordinary character.
+ * - A field code inside quotes: its value, in single quotes, is read as
+ *   part of the quoted text, as GIO does, so that `sh -c "app %f"` gives
+ *   the shell `app '/the/file'`.
+ * - An unknown field code, or a `%` ending the line: the code is removed;
+ *   the `%` at the end stays.
+ * - More than one of `%f`, `%F`, `%u` and `%U`: each `%f` or `%u` takes
+ *   the next target, each `%F` or `%U` all that are left, and commands
+ *   follow until the targets are used up.
+ * - `%F` or `%U` in a longer argument: the first target joins what comes
+ *   before it, the last what comes after.
+ * - An `=` in the program's name: kept.
  *
  * In both modes, a quote that is not closed, a backslash ending the line,
  * a line without a program and an empty program's name are errors, in
@@ -151,7 +154,11 @@
  *
  * Returns: the domain's #GQuark
  */
-G_DEFINE_QUARK (tolvane - exec - error - quark, tolvane_exec_error)
+GQuark
+tolvane_exec_error_quark (void)
+{
+  return g_quark_from_static_string ("tolvane-exec-error-quark");
+}
 
 namespace
 {
