@@ -677,9 +677,15 @@ tolvane_entry_exec_argv (GCorvelEntry *entry, const gchar *group,
     }
 
   const gchar *const none[] = { NULL };
-  g_autofree gchar *name = g_corvel_entry_get_locale_string (
-      entry, G_KEY_FILE_DESKTOP_GROUP, G_KEY_FILE_DESKTOP_KEY_NAME);
-  g_autofree gchar *icon = g_corvel_entry_get_icon (entry);
+  /* Read only for a line that may use them: a translated lookup costs, and
+   * GLib 2.74 leaks an error in it for a value with a bad escape. */
+  g_autofree gchar *name =
+      strstr (exec, "%c") == NULL
+          ? NULL
+          : g_corvel_entry_get_locale_string (entry, G_KEY_FILE_DESKTOP_GROUP,
+                                              G_KEY_FILE_DESKTOP_KEY_NAME);
+  g_autofree gchar *icon =
+      strstr (exec, "%i") == NULL ? NULL : g_corvel_entry_get_icon (entry);
   Expansion x = { uris != NULL ? uris : none, 0, name, icon, path };
   bool takes_targets = has_file_code (exec);
 

@@ -56,28 +56,35 @@ const ExecGioCase kCases[] = {
     .exec = R"($R "a b" "\\"q\\" \\$x \\`y\\`" "a\\\\b" --n="A B")" },
   { .name = "f per target", .exec = "$R %f", .targets = { kFileA, kFileB } },
   { .name = "f without a target", .exec = "$R %f" },
-  { .name = "f twice", .exec = "$R %f %f", .targets = { kFileA, kFileB, kFileA } },
+  { .name = "f twice",
+    .exec = "$R %f %f",
+    .targets = { kFileA, kFileB, kFileA } },
   { .name = "f not local", .exec = "$R %f", .targets = { kWeb, kFileA } },
   { .name = "f fragment", .exec = "$R %f", .targets = { "file://$T/b#top" } },
   { .name = "F", .exec = "$R %F", .targets = { kFileA, kWeb, kFileB } },
   { .name = "F without a target", .exec = "$R --x %F" },
-  { .name = "F inside an argument", .exec = "$R --files=%F",
+  { .name = "F inside an argument",
+    .exec = "$R --files=%F",
     .targets = { kFileA, kFileB } },
   { .name = "u not local", .exec = "$R %u", .targets = { kWeb, kWeb } },
-  { .name = "u with a fragment", .exec = "$R %u",
+  { .name = "u with a fragment",
+    .exec = "$R %u",
     .targets = { "file://$T/b#top" } },
   { .name = "u without a target", .exec = "$R %u" },
   { .name = "U without a target", .exec = "$R %U" },
   { .name = "f then u", .exec = "$R %f %u", .targets = { kFileA, kWeb } },
   { .name = "i c k", .exec = "$R %i %c %k" },
   { .name = "i without Icon", .exec = "$R %i", .lines = "Name=App\n" },
-  { .name = "c with quotes", .exec = "$R %c",
+  { .name = "c with quotes",
+    .exec = "$R %c",
     .lines = "Name=A \"B\" 'C' $D\n" },
   { .name = "percent", .exec = "$R 100%% \"50%%\"" },
   { .name = "unknown code", .exec = "$R %x y" },
-  { .name = "field code inside double quotes", .exec = R"($R "x %f y")",
+  { .name = "field code inside double quotes",
+    .exec = R"($R "x %f y")",
     .targets = { kFileA } },
-  { .name = "field code inside single quotes", .exec = "$R 'x %f' %c",
+  { .name = "field code inside single quotes",
+    .exec = "$R 'x %f' %c",
     .targets = { kFileA } },
   { .name = "single quotes backslash comment",
     .exec = R"($R 'a b' c\\ d e\\ #f)" },
@@ -87,29 +94,42 @@ const ExecGioCase kCases[] = {
   { .name = "empty program", .exec = R"("" $R)" },
 
   // ---- Where the rules decide otherwise ----
-  { .name = "u file URI", .exec = "$R %u", .targets = { kFileA },
+  { .name = "u file URI",
+    .exec = "$R %u",
+    .targets = { kFileA },
     .differs = "%u passes each target unchanged; GIO passes a local file "
                "URI as its path" },
-  { .name = "U file URIs", .exec = "$R %U", .targets = { kFileA, kWeb },
+  { .name = "U file URIs",
+    .exec = "$R %U",
+    .targets = { kFileA, kWeb },
     .differs = "%U passes each target unchanged; GIO passes a local file "
                "URI as its path" },
-  { .name = "no file code", .exec = "$R --new", .targets = { kFileA, kFileB },
+  { .name = "no file code",
+    .exec = "$R --new",
+    .targets = { kFileA, kFileB },
     .differs = "a line without %f, %F, %u or %U opens no file, so the "
                "targets are not added; GIO adds them as %f would" },
-  { .name = "deprecated codes", .exec = "$R %d %D %n %N %v %m x",
+  { .name = "deprecated codes",
+    .exec = "$R %d %D %n %N %v %m x",
     .targets = { kFileA },
     .differs = "the deprecated field codes are removed; GIO expands %d, %D, "
                "%n and %N into folders and names" },
-  { .name = "i with empty Icon", .exec = "$R %i", .lines = "Name=App\nIcon=\n",
+  { .name = "i with empty Icon",
+    .exec = "$R %i",
+    .lines = "Name=App\nIcon=\n",
     .differs = "%i gives nothing for an empty Icon; GIO gives --icon and an "
                "empty argument" },
-  { .name = "i with an image name", .exec = "$R %i",
+  { .name = "i with an image name",
+    .exec = "$R %i",
     .lines = "Name=App\nIcon=tolvane-app.png\n",
     .differs = "%i gives the Icon value; GIO drops its .png ending" },
-  { .name = "f local path", .exec = "$R %f", .targets = { "$T/c" },
+  { .name = "f local path",
+    .exec = "$R %f",
+    .targets = { "$T/c" },
     .differs = "a target may be a local path; GIO takes URIs only and "
                "leaves the path out of %f" },
-  { .name = "comment ending the line", .exec = "$R #",
+  { .name = "comment ending the line",
+    .exec = "$R #",
     .differs = "a # that starts a comment at the end of the line is an "
                "empty comment; GIO refuses the line" },
 };
@@ -145,8 +165,8 @@ entry_text (const ExecGioCase &c, const std::string &tree)
   if (c.action == NULL)
     return text + "Exec=" + expand (c.exec, tree) + "\n";
   return text + "Exec=" + expand ("$R", tree) + "\nActions=" + c.action +
-         ";\n\n[Desktop Action " + c.action + "]\nName=Action\nExec=" +
-         expand (c.exec, tree) + "\n";
+         ";\n\n[Desktop Action " + c.action +
+         "]\nName=Action\nExec=" + expand (c.exec, tree) + "\n";
 }
 
 // A command as one line, "$R" for the recorder and "$T" for the folder:
