@@ -1,10 +1,10 @@
 // SPDX-FileCopyrightText: The libtolvane-glib authors
 // SPDX-License-Identifier: LGPL-2.1-or-later
 
-// libFuzzer target, over the seeds and dictionary of fuzz-entry: loads the input through the launcher library and
-// expands the Exec line of every group, leniently and strictly, with a
-// few targets and with none. Aborts where the answers break a promise of
-// the reference:
+// libFuzzer target, over the seeds and dictionary of fuzz-entry: loads the
+// input through the launcher library and expands the Exec line of every group,
+// leniently and strictly, with a few targets and with none. Aborts where the
+// answers break a promise of the reference:
 // - strict mode only adds errors: a line it accepts gives the lenient
 //   commands;
 // - every error is in TOLVANE_EXEC_ERROR and names its column;
@@ -80,12 +80,11 @@ void
 expand (GCorvelEntry *entry, const gchar *group, const gchar *const *targets)
 {
   GError *lenient_error = NULL, *strict_error = NULL;
-  gchar ***lenient = tolvane_entry_exec_argv (
-      entry, group, targets, "/apps/x.desktop", TOLVANE_EXEC_NONE,
-      &lenient_error);
-  gchar ***strict =
-      tolvane_entry_exec_argv (entry, group, targets, NULL,
-                               TOLVANE_EXEC_STRICT, &strict_error);
+  gchar ***lenient =
+      tolvane_entry_exec_argv (entry, group, targets, "/apps/x.desktop",
+                               TOLVANE_EXEC_NONE, &lenient_error);
+  gchar ***strict = tolvane_entry_exec_argv (
+      entry, group, targets, NULL, TOLVANE_EXEC_STRICT, &strict_error);
   if (lenient == NULL)
     check_error (lenient_error);
   else if (targets == NULL)
@@ -96,9 +95,8 @@ expand (GCorvelEntry *entry, const gchar *group, const gchar *const *targets)
     {
       // %k is the only code that reads the path, which strict was not
       // given: compare the two without it.
-      gchar ***again =
-          tolvane_entry_exec_argv (entry, group, targets, NULL,
-                                   TOLVANE_EXEC_NONE, NULL);
+      gchar ***again = tolvane_entry_exec_argv (entry, group, targets, NULL,
+                                                TOLVANE_EXEC_NONE, NULL);
       check (again != NULL && same_commands (strict, again));
       tolvane_exec_argv_free (again);
     }
