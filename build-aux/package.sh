@@ -112,28 +112,35 @@ package_lintian () {
     "suppressed: ${suppress[*]:-none}"
 }
 
-# The packaged library's facts, read with READELF from the runtime package
-# in dist/ for ARCH: its ELF machine MACHINE, the soname, and the symbols
-# file that dpkg-gensymbols wrote from its exports (strictly, -c4), which
-# must be ours and name exactly the functions of tests/exports.txt.
+# The packaged libraries' facts, read with READELF from the runtime
+# packages in dist/ for ARCH: their ELF machine MACHINE, the soname, and the
+# symbols file that dpkg-gensymbols wrote from the exports (strictly, -c4),
+# which must be ours and name exactly the functions of the exports list:
+# libtolvane-glib1's tests/exports.txt, libtolvane-launcher0's
+# tests/launcher-exports.txt.
 check_library_package () {
-  local arch=$1 readelf=$2 machine=$3 deb tmp lib status=0
-  deb=dist/libtolvane-glib1_${pkg_version}_$arch.deb
-  tmp=$(mktemp -d)
-  dpkg-deb -x "$deb" "$tmp"
-  lib=$(echo "$tmp"/usr/lib/*/libtolvane-glib.so.1)
-  "$readelf" -h "$lib" | grep -q "Machine:.*$machine\$" ||
-    { echo "FAIL: $arch library is not for $machine" >&2; status=1; }
-  "$readelf" -d "$lib" | grep -q '(SONAME).*\[libtolvane-glib\.so\.1\]' ||
-    { echo "FAIL: $arch library's soname is not libtolvane-glib.so.1" >&2; status=1; }
-  dpkg-deb --info "$deb" symbols >"$tmp/symbols"
-  diff -u debian/libtolvane-glib1.symbols "$tmp/symbols" ||
-    { echo "FAIL: $arch symbols file differs from debian/libtolvane-glib1.symbols" >&2; status=1; }
-  sed -n 's/^ \([^@]*\)@Base .*/\1/p' "$tmp/symbols" | sort | diff -u <(sort tests/exports.txt) - ||
-    { echo "FAIL: $arch exports differ from tests/exports.txt" >&2; status=1; }
-  [ $status -eq 0 ] && echo "package $arch: $machine, soname libtolvane-glib.so.1," \
-    "$(wc -l <tests/exports.txt) exports, symbols file as in debian/"
-  rm -rf "$tmp"
+  local arch=$1 readelf=$2 machine=$3 package soname exports deb tmp lib status=0
+  while read -r package soname exports; do
+    deb=dist/${package}_${pkg_version}_$arch.deb
+    tmp=$(mktemp -d)
+    dpkg-deb -x "$deb" "$tmp"
+    lib=$(echo "$tmp"/usr/lib/*/"$soname")
+    "$readelf" -h "$lib" | grep -q "Machine:.*$machine\$" ||
+      { echo "FAIL: $arch $package library is not for $machine" >&2; status=1; }
+    "$readelf" -d "$lib" | grep -q "(SONAME).*\[${soname//./\\.}\]" ||
+      { echo "FAIL: $arch $package library's soname is not $soname" >&2; status=1; }
+    dpkg-deb --info "$deb" symbols >"$tmp/symbols"
+    diff -u "debian/$package.symbols" "$tmp/symbols" ||
+      { echo "FAIL: $arch symbols file differs from debian/$package.symbols" >&2; status=1; }
+    sed -n 's/^ \([^@]*\)@Base .*/\1/p' "$tmp/symbols" | sort | diff -u <(sort "$exports") - ||
+      { echo "FAIL: $arch $package exports differ from $exports" >&2; status=1; }
+    [ $status -eq 0 ] && echo "package $arch: $package, $machine, soname $soname," \
+      "$(wc -l <"$exports") exports, symbols file as in debian/"
+    rm -rf "$tmp"
+  done <<'LIBRARIES'
+libtolvane-glib1 libtolvane-glib.so.1 tests/exports.txt
+libtolvane-launcher0 libtolvane-launcher.so.0 tests/launcher-exports.txt
+LIBRARIES
   return $status
 }
 
@@ -239,12 +246,12 @@ package_autopkgtest () {
 package_sysroot_consumer () {
   local arch=$1 multiarch=$2 tools=$3 emulator=$4 sysroot pc status=0
   sysroot=$(mktemp -d)
-  for pkg in libtolvane-glib1 libtolvane-glib-dev; do
+  for pkg in libtolvane-glib1 libtolvane-glib-dev libtolvane-launcher0 libtolvane-launcher-dev; do
     dpkg-deb -x "dist/${pkg}_${pkg_version}_$arch.deb" "$sysroot"
   done
-  pc=$sysroot/usr/lib/$multiarch/pkgconfig/tolvane-glib.pc
-  sed -i "s|^prefix=|prefix=$sysroot|" "$pc"
-  PKG_CONFIG_PATH=${pc%/*} \
+  pc=$sysroot/usr/lib/$multiarch/pkgconfig
+  sed -i "s|^prefix=|prefix=$sysroot|" "$pc/tolvane-glib.pc" "$pc/tolvane-launcher.pc"
+  PKG_CONFIG_PATH=$pc \
   PKG_CONFIG_LIBDIR=/usr/lib/$multiarch/pkgconfig:/usr/share/pkgconfig \
   CC=$tools-gcc CXX=$tools-g++ EXE_WRAPPER=$emulator \
   LD_LIBRARY_PATH=$sysroot/usr/lib/$multiarch \

@@ -8,7 +8,9 @@ rebuild the reference; this runs the same gtk-doc steps as one ordinary
 custom target. The declarations come from the public header. The doc
 comments come from the header, for the accessors generated from
 accessors.def, and from the library's sources, beside the definitions of
-the functions written by hand and of each family (its SECTION block).
+the functions written by hand and of each family (its SECTION block);
+libtolvane-launcher's, from its header and its sources, make a chapter of
+their own.
 Every other DocBook file of the docs folder, such as conventions.xml, is a
 page of its own, with gtk-doc's abbreviations expanded into xml/.
 
@@ -17,8 +19,8 @@ Two steps are the reference's own: each page opens with its description
 link to GLib's online reference, which is the same for every GLib release,
 rather than to a local gtk-doc copy that Debian 13 no longer ships.
 
-Usage: build-reference.py WORKDIR OUTDIR HEADERDIR SRCDIR DOCSDIR VERSION_XML
-         GTKDOC_SCAN GTKDOC_MKDB GTKDOC_MKHTML GTKDOC_FIXXREF
+Usage: build-reference.py WORKDIR OUTDIR HEADERDIR SRCDIR LAUNCHERDIR DOCSDIR
+         VERSION_XML GTKDOC_SCAN GTKDOC_MKDB GTKDOC_MKHTML GTKDOC_FIXXREF
 """
 
 import os
@@ -41,6 +43,26 @@ GLIB_LINKS = {
     "g-free": "func.free.html",
     "g-strfreev": "func.strfreev.html",
     "g-get-language-names": "func.get_language_names.html",
+    "g-get-locale-variants": "func.get_locale_variants.html",
+    "g-key-file-get-locale-string": "method.KeyFile.get_locale_string.html",
+    "g-key-file-load-from-file": "method.KeyFile.load_from_file.html",
+    "g-key-file-load-from-data": "method.KeyFile.load_from_data.html",
+    "GKeyFileFlags": "flags.KeyFileFlags.html",
+    "G-KEY-FILE-KEEP-TRANSLATIONS:CAPS": "flags.KeyFileFlags.html",
+    "G-KEY-FILE-ERROR:CAPS": "error.KeyFileError.html",
+    "G-KEY-FILE-ERROR-GROUP-NOT-FOUND:CAPS": "error.KeyFileError.html",
+    "G-FILE-ERROR:CAPS": "error.FileError.html",
+    "G-FILE-ERROR-NOENT:CAPS": "error.FileError.html",
+    "G-FILE-ERROR-ACCES:CAPS": "error.FileError.html",
+    "G-FILE-ERROR-ISDIR:CAPS": "error.FileError.html",
+    "G-FILE-ERROR-INVAL:CAPS": "error.FileError.html",
+    "G-FILE-ERROR-AGAIN:CAPS": "error.FileError.html",
+    "g-file-error-from-errno": "func.file_error_from_errno.html",
+    "g-strerror": "func.strerror.html",
+    "g-getenv": "func.getenv.html",
+    "g-get-home-dir": "func.get_home_dir.html",
+    "g-get-user-data-dir": "func.get_user_data_dir.html",
+    "g-find-program-in-path": "func.find_program_in_path.html",
 }
 # C's own NULL has no page in GLib's reference: plain text.
 PLAIN = {"NULL:CAPS", "TRUE:CAPS", "FALSE:CAPS"}
@@ -77,7 +99,7 @@ def glib_link(match):
 
 
 def main(argv):
-    (work, out, headers, sources, docs, version_xml,
+    (work, out, headers, sources, launcher, docs, version_xml,
      scan, mkdb, mkhtml, fixxref) = argv[1:]
     work, out = os.path.abspath(work), os.path.abspath(out)
     shutil.rmtree(work, ignore_errors=True)
@@ -99,16 +121,14 @@ def main(argv):
     shutil.copy(version_xml, work)
 
     header_dir = "--source-dir=" + os.path.abspath(headers)
-    # The export macro stands before every declaration and would otherwise
+    # The export macros stand before every declaration and would otherwise
     # hide the functions from the scanner.
     run([scan, "--module=" + MODULE, header_dir,
          "--ignore-decorators=TOLVANE_EXPORT|TOLVANE_LAUNCHER_EXPORT"], work)
     run([mkdb, "--module=" + MODULE, "--output-format=xml", "--xml-mode",
          "--main-sgml-file=" + MAIN, header_dir,
          "--source-dir=" + os.path.abspath(sources),
-         # The launcher library's sources, beside the library's.
-         "--source-dir=" + os.path.join(os.path.abspath(sources), "..",
-                                        "launcher"),
+         "--source-dir=" + os.path.abspath(launcher),
          "--source-suffixes=h,cpp",
          "--expand-content-files=" + " ".join(pages)], work)
     for page in ("entry", "queries", "desktop-entry", "application",

@@ -4,15 +4,20 @@
 
 # Checks the built library's binary interface: exactly the expected
 # functions exported, under plain unversioned names, the soname, and no
-# dependency beyond GLib and the C library.
-# Usage: abi-check.sh LIBRARY EXPORTS-FILE SONAME VERSION [READELF]
+# dependency beyond the libraries NEEDED names (space-separated, in any
+# order; a name ending in ? may be missing, as the C library is when the
+# linker sees no use of it).
+# Usage: abi-check.sh LIBRARY EXPORTS-FILE SONAME VERSION NEEDED [READELF]
 set -u
 export LC_ALL=C
 lib=$1
 expected=$2
 want_soname=$3
 version=$4
-readelf=${5:-readelf}
+want_needed=$5
+readelf=${6:-readelf}
+# Beside those of the other libraries' checks in the same folder.
+actual=$(basename "$expected" .txt).actual
 status=0
 fail () { echo "FAIL: $*"; status=1; }
 
@@ -20,11 +25,11 @@ fail () { echo "FAIL: $*"; status=1; }
 # Num Value Size Type Bind Vis Ndx Name.
 $readelf --dyn-syms -W "$lib" |
   awk '$7 != "UND" && $5 != "LOCAL" && NF >= 8 && $1 ~ /^[0-9]+:$/ { print $8 }' |
-  sort > exports.actual
-if ! sort "$expected" | diff -u - exports.actual; then
+  sort > "$actual"
+if ! sort "$expected" | diff -u - "$actual"; then
   fail "exported symbols differ from $expected (- expected, + built)"
 fi
-if grep -q '@' exports.actual; then
+if grep -q '@' "$actual"; then
   fail "exported symbols carry version tags"
 fi
 if $readelf -S -W "$lib" | grep -q '\.gnu\.version_d'; then
@@ -38,12 +43,19 @@ case "$(basename "$lib")" in
   *) fail "library file $(basename "$lib") does not carry version $version" ;;
 esac
 
-# GLib is needed; the C library may be, when the linker sees a use of it.
 needed=$($readelf -d -W "$lib" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | sort | tr '\n' ' ')
-case "$needed" in
-  "libglib-2.0.so.0 " | "libc.so.6 libglib-2.0.so.0 ") ;;
-  *) fail "needed libraries are '$needed'" ;;
-esac
+for name in $needed; do
+  case " $want_needed " in
+    *" $name "* | *" $name? "*) ;;
+    *) fail "needs $name, which is not one of: $want_needed" ;;
+  esac
+done
+for name in $want_needed; do
+  case "$name" in
+    *\?) ;;
+    *) case " $needed" in *" $name "*) ;; *) fail "does not need $name" ;; esac ;;
+  esac
+done
 
-[ $status = 0 ] && echo "ABI ok: $(wc -l < exports.actual) exports, soname $soname, needs $needed"
+[ $status = 0 ] && echo "ABI ok: $(wc -l < "$actual") exports, soname $soname, needs $needed"
 exit $status

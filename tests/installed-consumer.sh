@@ -17,7 +17,7 @@ LD_LIBRARY_PATH=$(PKG_CONFIG_PATH=$PKG_CONFIG_PATH pkg-config --variable=libdir 
 AUTOPKGTEST_TMP=$dest
 export PKG_CONFIG_PATH LD_LIBRARY_PATH AUTOPKGTEST_TMP
 "${0%/*}/../debian/tests/installed-consumer"
-for program in c-consumer cpp-consumer; do
+for program in c-consumer cpp-consumer c-launcher-consumer; do
   ldd "$dest/$program" | grep -q "$dest/root" ||
     { echo "FAIL: $program did not load the installed library"; exit 1; }
 done

@@ -12,14 +12,16 @@ symbols=$2
 soname=$3
 package=$4
 version=$5
+# Beside those of the other libraries' checks in the same folder.
+names=$(basename "$symbols" .symbols).names
 status=0
 fail () { echo "FAIL: $*"; status=1; }
 
 header=$(head -n 1 "$symbols")
 [ "$header" = "$soname $package #MINVER#" ] ||
   fail "symbols file starts with '$header', not '$soname $package #MINVER#'"
-sed -n 's/^ \([^@ ]*\)@Base .*/\1/p' "$symbols" | sort > symbols.names
-if ! sort "$exports" | diff -u - symbols.names; then
+sed -n 's/^ \([^@ ]*\)@Base .*/\1/p' "$symbols" | sort > "$names"
+if ! sort "$exports" | diff -u - "$names"; then
   fail "$symbols differs from $exports (- list, + symbols file)"
 fi
 newest=$(sed -n 's/^ [^ ]*@Base \(.*\)/\1/p' "$symbols" | sort -V | tail -n 1)

@@ -4,8 +4,8 @@
 
 # Builds a parent project that takes a copy of this tree as its subproject,
 # runs its program, and checks that the parent inherits none of the
-# library's tests and installs only the libraries (the core and the
-# launcher library), their headers and their .pc files.
+# library's tests and installs only the two libraries (the core and the
+# launcher), their headers and their .pc files.
 # Usage: subproject-consumer.sh SOURCE-ROOT PARENT-DIR
 set -eu
 source_root=$1 parent_dir=$2
@@ -45,8 +45,8 @@ fi
 
 meson install -C build --quiet --destdir "$work/dest" >/dev/null
 installed=$(cd dest && find . -type f -o -type l | sort)
-unexpected=$(printf '%s\n' "$installed" | grep -v \
-  -e '/bin/parent$' -e '/include/tolvane-\(glib\|launcher\)\.h$' \
+unexpected=$(printf '%s\n' "$installed" | grep -v -e '/bin/parent$' \
+  -e '/include/tolvane-\(glib\|launcher\)\.h$' \
   -e '/libtolvane-\(glib\|launcher\)\.so[.0-9]*$' \
   -e '/pkgconfig/tolvane-\(glib\|launcher\)\.pc$' || true)
 if [ -n "$unexpected" ]; then
@@ -54,7 +54,7 @@ if [ -n "$unexpected" ]; then
   exit 1
 fi
 for part in tolvane-glib.h libtolvane-glib.so tolvane-glib.pc \
-    tolvane-launcher.h libtolvane-launcher.so tolvane-launcher.pc; do
+  tolvane-launcher.h libtolvane-launcher.so tolvane-launcher.pc; do
   printf '%s\n' "$installed" | grep -q "/$part\$" ||
     { echo "FAIL: the parent does not install $part"; exit 1; }
 done

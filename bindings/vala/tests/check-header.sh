@@ -2,27 +2,30 @@
 # SPDX-FileCopyrightText: The libtolvane-glib authors
 # SPDX-License-Identifier: LGPL-2.1-or-later
 
-# The C that valac writes for SOURCE includes tolvane-glib.h and declares no
-# library function of its own. Only the header's prototypes, with their
-# one-byte bool results, make the C compiler widen each result to gboolean;
-# a prototype with gboolean would read the bool's register as an int.
+# The C that valac writes for SOURCE includes HEADER and declares no
+# function of the library (those named PREFIX...) of its own. Only the
+# header's prototypes, with the core's one-byte bool results, make the C
+# compiler widen each result to gboolean; a prototype with gboolean would
+# read the bool's register as an int.
 # Each list's length goes into a gsize, the header's type: a binding that
 # declared it int or a 64-bit integer would have the library write 8 bytes
 # into 4 (the high half read back on a big-endian machine) or 4 into 8, so
 # the type is checked here, where it shows on every machine, and not by
 # results that happen to come out right on this one.
-# Usage: check-header.sh VALAC VAPIDIR SOURCE.vala HEADER
+# Usage: check-header.sh VALAC VAPIDIR SOURCE.vala HEADER PREFIX
 set -eu
-valac=$1 vapidir=$2 source=$3 header=$4
+valac=$1 vapidir=$2 source=$3 header=$4 prefix=$5
+# The binding's package is named as its header.
+package=$(basename "$header" .h)
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 cp "$source" "$out/"
-(cd "$out" && "$valac" -C --vapidir "$vapidir" --pkg tolvane-glib "${source##*/}")
+(cd "$out" && "$valac" -C --vapidir "$vapidir" --pkg "$package" "${source##*/}")
 c=$out/$(basename "$source" .vala).c
 status=0
-grep -qx '#include <tolvane-glib.h>' "$c" ||
-  { echo "FAIL: valac's C does not include tolvane-glib.h"; status=1; }
-if grep -nE '^[^[:space:]#].*\bg_corvel_entry_[a-z_]+ *\(' "$c"; then
+grep -qx "#include <$package.h>" "$c" ||
+  { echo "FAIL: valac's C does not include $package.h"; status=1; }
+if grep -nE "^[^[:space:]#].*\\b$prefix[a-z_]+ *\\(" "$c"; then
   echo "FAIL: valac's C declares the library functions above itself"
   status=1
 fi
@@ -31,9 +34,9 @@ fi
 # them passes by address. valac opens each function's body with a { of its
 # own, declares its variables at the top, one to a line, and restarts their
 # numbering in every function.
-if ! awk '
+if ! awk -v prefix="$prefix" '
   FNR == NR {
-    if ($0 !~ /^ *\*/ && match($0, /g_corvel_entry_[a-z_]+ *\(/))
+    if ($0 !~ /^ *\*/ && match($0, prefix "[a-z_]+ *\\("))
       name = substr($0, RSTART, RLENGTH - 1)
     if ($0 ~ /gsize +\*/) { sub(/ +$/, "", name); lists[name] = 0 }
     next
@@ -69,6 +72,6 @@ if ! awk '
   }' "$header" "$c"; then
   status=1
 fi
-calls=$(grep -cE '\bg_corvel_entry_[a-z_]+ *\(' "$c" || true)
-[ $status -eq 0 ] && echo "valac's C calls the library $calls times, all through tolvane-glib.h"
+calls=$(grep -cE "\\b$prefix[a-z_]+ *\\(" "$c" || true)
+[ $status -eq 0 ] && echo "valac's C calls the library $calls times, all through $package.h"
 exit $status

@@ -1,0 +1,63 @@
+/* SPDX-FileCopyrightText: The libtolvane-glib authors
+ * SPDX-License-Identifier: LGPL-2.1-or-later
+ */
+
+/* Vala binding of libtolvane-launcher, written over its plain C interface;
+ * the entries are tolvane-glib.vapi's Tolvane.Entry.
+ *
+ * The functions keep their C names less the namespace's tolvane_ prefix:
+ * Tolvane.entry_load is tolvane_entry_load. Results are owned: an entry
+ * holds one reference, text is freed with g_free, lists with their strings.
+ * A load that fails throws GLib's FileError or KeyFileError, with GLib's
+ * reason. The library's booleans here are gboolean, Vala's bool. The
+ * reference says which environment variables each function reads when an
+ * argument is left null.
+ *
+ * Each declaration names the header, as the namespace's own is
+ * tolvane-glib.vapi's. */
+namespace Tolvane {
+	/* Loading */
+
+	/* The desktop entry at @path; anything but a regular file is refused
+	 * without being opened. */
+	[CCode (cheader_filename = "tolvane-launcher.h")]
+	public Entry entry_load (string path, GLib.KeyFileFlags flags) throws GLib.FileError, GLib.KeyFileError;
+	[CCode (cheader_filename = "tolvane-launcher.h")]
+	public Entry entry_load_data ([CCode (array_length_type = "gsize", type = "const gchar *")] uint8[] data, GLib.KeyFileFlags flags) throws GLib.KeyFileError;
+
+	/* Any language: null is the process's languages. */
+
+	[CCode (cheader_filename = "tolvane-launcher.h")]
+	public string? entry_locale_string (Entry entry, string group, string key, string? language);
+	[CCode (cheader_filename = "tolvane-launcher.h", array_length_type = "gsize")]
+	public string[]? entry_locale_string_list (Entry entry, string group, string key, string? language);
+
+	/* The walk */
+
+	[CCode (cheader_filename = "tolvane-launcher.h", cname = "TolvaneWalkKind", cprefix = "TOLVANE_WALK_", has_type_id = false)]
+	public enum WalkKind {
+		APPLICATIONS,
+		AUTOSTART
+	}
+
+	/* Called for each desktop-file ID the walk finds (with @error set when
+	 * its link cannot be followed) and for each folder it cannot read
+	 * (@desktop_id null); false stops the walk. */
+	[CCode (cheader_filename = "tolvane-launcher.h", cname = "TolvaneWalkFunc")]
+	public delegate bool WalkFunc (string? desktop_id, string path, [CCode (type = "const GError *")] GLib.Error? error);
+
+	/* The folders a walk of @kind reads when it is given none. */
+	[CCode (cheader_filename = "tolvane-launcher.h", array_length = false, array_null_terminated = true)]
+	public string[] walk_dirs (WalkKind kind);
+	/* @dirs null: those of walk_dirs, read at the call. @func is called
+	 * during the walk only. */
+	[CCode (cheader_filename = "tolvane-launcher.h")]
+	public void walk (WalkKind kind, [CCode (array_length = false, array_null_terminated = true, type = "const gchar * const *")] string[]? dirs, WalkFunc func);
+
+	/* Should it show: @desktops null is the current desktops. */
+
+	[CCode (cheader_filename = "tolvane-launcher.h")]
+	public bool entry_should_show (Entry entry, [CCode (array_length = false, array_null_terminated = true, type = "const gchar * const *")] string[]? desktops);
+	[CCode (cheader_filename = "tolvane-launcher.h")]
+	public bool entry_should_autostart (Entry entry, [CCode (array_length = false, array_null_terminated = true, type = "const gchar * const *")] string[]? desktops);
+}
