@@ -5,8 +5,8 @@
 /* libtolvane-launcher: what a launcher or a session manager needs around
  * libtolvane-glib's entries, built on that library's public header alone:
  * loading with a reason, names in any language, the walk of the XDG folders
- * with desktop-file IDs, and whether an entry shows in a menu or starts
- * with a session. */
+ * with desktop-file IDs, whether an entry shows in a menu or starts
+ * with a session, and the commands its Exec line starts. */
 
 #ifndef TOLVANE_LAUNCHER_H
 #define TOLVANE_LAUNCHER_H
@@ -22,8 +22,9 @@
 /* The conventions are GLib's: a gchar * result is freed with g_free(), a
  * gchar ** one with g_strfreev(); a failure sets a GError and returns NULL;
  * nothing is logged but a precondition failure. The environment is read
- * only where a caller leaves an argument NULL, and PATH for TryExec; the
- * reference lists each variable. Nothing is kept between calls. */
+ * only where a caller leaves an argument NULL, PATH for TryExec and the
+ * languages for an Exec line's %c; the reference lists each variable.
+ * Nothing is kept between calls. */
 
 /* clang-format off */
 G_BEGIN_DECLS

@@ -646,8 +646,9 @@ has_file_code (const gchar *exec)
  *
  * Expands the `Exec` line of @group into the commands that open @uris, by
  * the rules of the [module's description][tolvane-launcher-exec]: one
- * command, or one per target for a line with `%f` or `%u`. Reads no
- * variable of the environment.
+ * command, or one per target for a line with `%f` or `%u`. Of the
+ * environment it reads only the process's languages, through GLib, for
+ * the translated `Name` of a line's `%c`.
  *
  * Returns: (transfer full) (nullable) (array zero-terminated=1): the
  *   commands, each a %NULL-terminated argument vector, free with
