@@ -5,8 +5,8 @@
 /* libtolvane-launcher: what a launcher or a session manager needs around
  * libtolvane-glib's entries, built on that library's public header alone:
  * loading with a reason, names in any language, the walk of the XDG folders
- * with desktop-file IDs, and whether an entry shows in a menu or starts
- * with a session. */
+ * with desktop-file IDs, whether an entry shows in a menu or starts
+ * with a session, and the commands its Exec line starts. */
 
 #ifndef TOLVANE_LAUNCHER_H
 #define TOLVANE_LAUNCHER_H
@@ -22,8 +22,9 @@
 /* The conventions are GLib's: a gchar * result is freed with g_free(), a
  * gchar ** one with g_strfreev(); a failure sets a GError and returns NULL;
  * nothing is logged but a precondition failure. The environment is read
- * only where a caller leaves an argument NULL, and PATH for TryExec; the
- * reference lists each variable. Nothing is kept between calls. */
+ * only where a caller leaves an argument NULL, PATH for TryExec and the
+ * languages for an Exec line's %c; the reference lists each variable.
+ * Nothing is kept between calls. */
 
 /* clang-format off */
 G_BEGIN_DECLS
@@ -107,6 +108,76 @@ gboolean      tolvane_entry_should_show          (GCorvelEntry        *entry,
 TOLVANE_LAUNCHER_EXPORT
 gboolean      tolvane_entry_should_autostart     (GCorvelEntry        *entry,
                                                   const gchar * const *desktops);
+
+/* From entry to command */
+
+/**
+ * TolvaneExecFlags:
+ * @TOLVANE_EXEC_NONE: lenient: where the Exec rules do not decide, the
+ *   command GIO would run
+ * @TOLVANE_EXEC_STRICT: every departure from the Exec rules is an error
+ *
+ * How tolvane_entry_exec_argv() reads an Exec line.
+ */
+typedef enum
+{
+  TOLVANE_EXEC_NONE = 0,
+  TOLVANE_EXEC_STRICT = 1 << 0,
+} TolvaneExecFlags;
+
+/**
+ * TOLVANE_EXEC_ERROR:
+ *
+ * The error domain of tolvane_entry_exec_argv(); its codes are
+ * #TolvaneExecError.
+ */
+#define TOLVANE_EXEC_ERROR (tolvane_exec_error_quark ())
+
+/**
+ * TolvaneExecError:
+ * @TOLVANE_EXEC_ERROR_NO_EXEC: the group has no Exec key
+ * @TOLVANE_EXEC_ERROR_UNTERMINATED_QUOTE: a quote is not closed
+ * @TOLVANE_EXEC_ERROR_EMPTY: the line gives no program
+ * @TOLVANE_EXEC_ERROR_FIELD_CODE_IN_QUOTES: strict: a field code inside
+ *   quotes
+ * @TOLVANE_EXEC_ERROR_UNKNOWN_FIELD_CODE: strict: a field code the rules do
+ *   not know
+ * @TOLVANE_EXEC_ERROR_RESERVED_CHARACTER: strict: a reserved character left
+ *   unquoted
+ * @TOLVANE_EXEC_ERROR_SEVERAL_FILE_CODES: strict: more than one of `%f`,
+ *   `%F`, `%u` and `%U`
+ * @TOLVANE_EXEC_ERROR_LIST_CODE_NOT_ALONE: strict: `%F` or `%U` is not an
+ *   argument of its own
+ * @TOLVANE_EXEC_ERROR_EQUALS_IN_PROGRAM: strict: an `=` in the program's
+ *   name
+ *
+ * Why an Exec line gives no command. The message names the problem and
+ * its column.
+ */
+typedef enum
+{
+  TOLVANE_EXEC_ERROR_NO_EXEC,
+  TOLVANE_EXEC_ERROR_UNTERMINATED_QUOTE,
+  TOLVANE_EXEC_ERROR_EMPTY,
+  TOLVANE_EXEC_ERROR_FIELD_CODE_IN_QUOTES,
+  TOLVANE_EXEC_ERROR_UNKNOWN_FIELD_CODE,
+  TOLVANE_EXEC_ERROR_RESERVED_CHARACTER,
+  TOLVANE_EXEC_ERROR_SEVERAL_FILE_CODES,
+  TOLVANE_EXEC_ERROR_LIST_CODE_NOT_ALONE,
+  TOLVANE_EXEC_ERROR_EQUALS_IN_PROGRAM,
+} TolvaneExecError;
+
+TOLVANE_LAUNCHER_EXPORT
+GQuark        tolvane_exec_error_quark           (void);
+TOLVANE_LAUNCHER_EXPORT
+gchar      ***tolvane_entry_exec_argv            (GCorvelEntry        *entry,
+                                                  const gchar         *group,
+                                                  const gchar * const *uris,
+                                                  const gchar         *path,
+                                                  TolvaneExecFlags     flags,
+                                                  GError             **error);
+TOLVANE_LAUNCHER_EXPORT
+void          tolvane_exec_argv_free             (gchar             ***commands);
 
 G_END_DECLS
 /* clang-format on */

@@ -1,0 +1,506 @@
+// SPDX-FileCopyrightText: The libtolvane-glib authors
+// SPDX-License-Identifier: LGPL-2.1-or-later
+
+// The Exec line against GIO's launch. Each case is an entry whose program
+// is exec-recorder, which writes the arguments it was started with to a
+// file named by its process ID. In a process of its own (GLib keeps what
+// it reads of the environment), started as --case=NAME with a clean
+// environment and no session bus, GIO launches the entry with the case's
+// targets, g_desktop_app_info_launch_uris_as_manager() naming each
+// process in the order it starts them; the child waits for each, reads
+// what it recorded, and prints it beside what tolvane_entry_exec_argv()
+// gives. Every case where the two differ names the rule that decides.
+#include "support.h"
+#include "tolvane-launcher.h"
+
+#include <gio/gdesktopappinfo.h>
+#include <gio/gio.h>
+#include <glib/gstdio.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include <sys/types.h>
+#include <sys/wait.h>
+
+namespace
+{
+struct ExecGioCase
+{
+  const char *name;
+  // After "Exec="; "$R" is the recorder, "$T" the case's folder.
+  const char *exec;
+  // The targets, with "$T" for the case's folder.
+  std::vector<const char *> targets = {};
+  // More lines of the "Desktop Entry" group.
+  const char *lines = "Name=App\nIcon=tolvane-app\n";
+  // The action to launch instead of the application, whose Exec is this
+  // case's; the application's own is "$R".
+  const char *action = NULL;
+  // Why GIO starts another command, and by which rule; empty when the two
+  // agree.
+  const char *differs = "";
+  friend void PrintTo (const ExecGioCase &c, std::ostream *os)
+  {
+    *os << c.name;
+  }
+};
+
+const char *const kFileA = "file://$T/a%20b";
+const char *const kFileB = "file://$T/b";
+const char *const kWeb = "https://example.org/x";
+
+const ExecGioCase kCases[] = {
+  { .name = "plain", .exec = "$R -a b" },
+  { .name = "quoting",
+    .exec = R"($R "a b" "\\"q\\" \\$x \\`y\\`" "a\\\\b" --n="A B")" },
+  { .name = "f per target", .exec = "$R %f", .targets = { kFileA, kFileB } },
+  { .name = "f without a target", .exec = "$R %f" },
+  { .name = "f twice",
+    .exec = "$R %f %f",
+    .targets = { kFileA, kFileB, kFileA } },
+  { .name = "f not local", .exec = "$R %f", .targets = { kWeb, kFileA } },
+  { .name = "f fragment", .exec = "$R %f", .targets = { "file://$T/b#top" } },
+  { .name = "F", .exec = "$R %F", .targets = { kFileA, kWeb, kFileB } },
+  { .name = "F without a target", .exec = "$R --x %F" },
+  { .name = "F inside an argument",
+    .exec = "$R --files=%F",
+    .targets = { kFileA, kFileB } },
+  { .name = "u not local", .exec = "$R %u", .targets = { kWeb, kWeb } },
+  { .name = "u with a fragment",
+    .exec = "$R %u",
+    .targets = { "file://$T/b#top" } },
+  { .name = "u without a target", .exec = "$R %u" },
+  { .name = "U without a target", .exec = "$R %U" },
+  { .name = "f then u", .exec = "$R %f %u", .targets = { kFileA, kWeb } },
+  { .name = "i c k", .exec = "$R %i %c %k" },
+  { .name = "i without Icon", .exec = "$R %i", .lines = "Name=App\n" },
+  { .name = "c with quotes",
+    .exec = "$R %c",
+    .lines = "Name=A \"B\" 'C' $D\n" },
+  { .name = "percent", .exec = "$R 100%% \"50%%\"" },
+  { .name = "unknown code", .exec = "$R %x y" },
+  { .name = "field code inside double quotes",
+    .exec = R"($R "x %f y")",
+    .targets = { kFileA } },
+  { .name = "field code inside single quotes",
+    .exec = "$R 'x %f' %c",
+    .targets = { kFileA } },
+  { .name = "single quotes backslash comment",
+    .exec = R"($R 'a b' c\\ d e\\ #f)" },
+  // g_desktop_app_info_launch_action () takes no targets.
+  { .name = "action", .exec = "$R --new %c %i %k", .action = "new" },
+  { .name = "unterminated quote", .exec = R"($R "a)" },
+  { .name = "empty program", .exec = R"("" $R)" },
+
+  // ---- Where the rules decide otherwise ----
+  { .name = "u file URI",
+    .exec = "$R %u",
+    .targets = { kFileA },
+    .differs = "%u passes each target unchanged; GIO passes a local file "
+               "URI as its path" },
+  { .name = "U file URIs",
+    .exec = "$R %U",
+    .targets = { kFileA, kWeb },
+    .differs = "%U passes each target unchanged; GIO passes a local file "
+               "URI as its path" },
+  { .name = "no file code",
+    .exec = "$R --new",
+    .targets = { kFileA, kFileB },
+    .differs = "a line without %f, %F, %u or %U opens no file, so the "
+               "targets are not added; GIO adds them as %f would" },
+  { .name = "deprecated codes",
+    .exec = "$R %d %D %n %N %v %m x",
+    .targets = { kFileA },
+    .differs = "the deprecated field codes are removed; GIO expands %d, %D, "
+               "%n and %N into folders and names" },
+  { .name = "i with empty Icon",
+    .exec = "$R %i",
+    .lines = "Name=App\nIcon=\n",
+    .differs = "%i gives nothing for an empty Icon; GIO gives --icon and an "
+               "empty argument" },
+  { .name = "i with an image name",
+    .exec = "$R %i",
+    .lines = "Name=App\nIcon=tolvane-app.png\n",
+    .differs = "%i gives the Icon value; GIO drops its .png ending" },
+  { .name = "f local path",
+    .exec = "$R %f",
+    .targets = { "$T/c" },
+    .differs = "a target may be a local path; GIO takes URIs only and "
+               "leaves the path out of %f" },
+  { .name = "comment ending the line",
+    .exec = "$R #",
+    .differs = "a # that starts a comment at the end of the line is an "
+               "empty comment; GIO refuses the line" },
+};
+
+const ExecGioCase *
+find_case (const char *name)
+{
+  for (const ExecGioCase &c : kCases)
+    if (strcmp (c.name, name) == 0)
+      return &c;
+  return NULL;
+}
+
+// @value with "$R" and "$T" replaced.
+std::string
+expand (const char *value, const std::string &tree)
+{
+  std::string out = value;
+  const char *recorder = g_getenv ("TOLVANE_EXEC_RECORDER");
+  for (auto [from, to] : { std::pair<const char *, std::string> (
+                               "$R", recorder != NULL ? recorder : ""),
+                           std::pair<const char *, std::string> ("$T", tree) })
+    for (size_t at; (at = out.find (from)) != std::string::npos;)
+      out.replace (at, strlen (from), to);
+  return out;
+}
+
+std::string
+entry_text (const ExecGioCase &c, const std::string &tree)
+{
+  std::string text = "[Desktop Entry]\nType=Application\nStartupNotify=false\n";
+  text += c.lines;
+  if (c.action == NULL)
+    return text + "Exec=" + expand (c.exec, tree) + "\n";
+  return text + "Exec=" + expand ("$R", tree) + "\nActions=" + c.action +
+         ";\n\n[Desktop Action " + c.action +
+         "]\nName=Action\nExec=" + expand (c.exec, tree) + "\n";
+}
+
+// A command as one line, "$R" for the recorder and "$T" for the folder:
+// <arg><arg>...
+std::string
+shown (gchar **argv, const std::string &tree)
+{
+  const char *recorder = g_getenv ("TOLVANE_EXEC_RECORDER");
+  std::string line;
+  for (gchar **arg = argv; *arg != NULL; arg++)
+    {
+      std::string a = *arg;
+      if (recorder != NULL && a == recorder)
+        a = "$R";
+      for (size_t at; (at = a.find (tree)) != std::string::npos;)
+        a.replace (at, tree.size (), "$T");
+      line += "<" + a + ">";
+    }
+  return line;
+}
+
+// What exec-recorder wrote for process @pid, or NULL.
+gchar **
+recorded (const std::string &folder, GPid pid)
+{
+  std::string path = folder + "/" + std::to_string (pid);
+  gchar *data = NULL;
+  gsize size = 0;
+  if (!g_file_get_contents (path.c_str (), &data, &size, NULL))
+    return NULL;
+  GPtrArray *args = g_ptr_array_new ();
+  for (gsize at = 0; at < size; at += strlen (data + at) + 1)
+    g_ptr_array_add (args, g_strdup (data + at));
+  g_ptr_array_add (args, NULL);
+  g_free (data);
+  return reinterpret_cast<gchar **> (g_ptr_array_free (args, FALSE));
+}
+
+void
+collect_pid (GDesktopAppInfo *, GPid pid, gpointer user_data)
+{
+  static_cast<std::vector<GPid> *> (user_data)->push_back (pid);
+}
+
+// An action's launch names no process: its one record is awaited, for at
+// most ten seconds.
+GPid
+await_record (const std::string &folder)
+{
+  for (int tries = 0; tries < 1000; tries++)
+    {
+      if (GDir *dir = g_dir_open (folder.c_str (), 0, NULL))
+        {
+          GPid pid = 0;
+          while (const gchar *name = g_dir_read_name (dir))
+            if (*name != '.')
+              pid = atoi (name);
+          g_dir_close (dir);
+          if (pid != 0)
+            return pid;
+        }
+      g_usleep (10 * 1000);
+    }
+  return 0;
+}
+
+void
+print_gio (const ExecGioCase &c, const std::string &tree,
+           const std::string &path, GList *uris)
+{
+  std::string folder = tree + "/record";
+  g_autoptr (GError) error = NULL;
+  g_autoptr (GDesktopAppInfo) info =
+      g_desktop_app_info_new_from_filename (path.c_str ());
+  if (info == NULL)
+    {
+      printf ("gio\tfails\nnote\tGIO does not load the entry\n");
+      return;
+    }
+  g_autoptr (GAppLaunchContext) context = g_app_launch_context_new ();
+  std::vector<GPid> pids;
+  if (c.action != NULL)
+    {
+      g_desktop_app_info_launch_action (info, c.action, context);
+      GPid pid = await_record (folder);
+      if (pid != 0)
+        pids.push_back (pid);
+    }
+  else if (!g_desktop_app_info_launch_uris_as_manager (
+               info, uris, context, G_SPAWN_DO_NOT_REAP_CHILD, NULL, NULL,
+               collect_pid, &pids, &error))
+    printf ("gio\tfails\nnote\tGIO: %s\n", error->message);
+  for (GPid pid : pids)
+    {
+      if (c.action == NULL)
+        waitpid (pid, NULL, 0);
+      g_auto (GStrv) argv = recorded (folder, pid);
+      printf ("gio\t%s\n",
+              argv != NULL ? shown (argv, tree).c_str () : "no record");
+    }
+}
+
+void
+print_library (const ExecGioCase &c, const std::string &tree,
+               const std::string &path, const std::vector<std::string> &uris)
+{
+  std::vector<const char *> targets;
+  for (const std::string &uri : uris)
+    targets.push_back (uri.c_str ());
+  targets.push_back (NULL);
+  g_autoptr (GError) error = NULL;
+  GCorvelEntry *entry =
+      tolvane_entry_load (path.c_str (), G_KEY_FILE_NONE, &error);
+  if (entry == NULL)
+    {
+      printf ("lib\tfails\nnote\tthe library: %s\n", error->message);
+      return;
+    }
+  std::string group =
+      c.action != NULL ? std::string ("Desktop Action ") + c.action : "";
+  gchar ***commands = tolvane_entry_exec_argv (
+      entry, c.action != NULL ? group.c_str () : NULL, targets.data (),
+      path.c_str (), TOLVANE_EXEC_NONE, &error);
+  g_corvel_entry_unref (entry);
+  if (commands == NULL)
+    {
+      printf ("lib\tfails\nnote\tthe library: %s\n", error->message);
+      return;
+    }
+  for (gchar ***command = commands; *command != NULL; command++)
+    printf ("lib\t%s\n", shown (*command, tree).c_str ());
+  tolvane_exec_argv_free (commands);
+}
+
+// The child: both answers on standard output.
+int
+run_child (const char *name, const char *tree)
+{
+  const ExecGioCase *c = find_case (name);
+  if (c == NULL || tree == NULL)
+    {
+      fprintf (stderr, "no case named '%s', or no --tree\n", name);
+      return 2;
+    }
+  std::string path = std::string (tree) + "/case.desktop";
+  std::vector<std::string> uris;
+  GList *list = NULL;
+  for (const char *target : c->targets)
+    uris.push_back (expand (target, tree));
+  for (const std::string &uri : uris)
+    list = g_list_append (list, const_cast<char *> (uri.c_str ()));
+  print_gio (*c, tree, path, list);
+  g_list_free (list);
+  print_library (*c, tree, path, uris);
+  return 0;
+}
+
+// A flat folder of the case's files, and the folders below it, removed at
+// the end of the scope.
+class CaseFolder
+{
+public:
+  CaseFolder ()
+  {
+    g_autofree gchar *made = g_dir_make_tmp ("tolvane-exec-XXXXXX", NULL);
+    path_ = made != NULL ? made : "";
+    for (const char *sub : { "record", "runtime", "no-modules", "home" })
+      g_mkdir (at (sub).c_str (), 0700);
+  }
+  ~CaseFolder () { remove (path_, 2); }
+  CaseFolder (const CaseFolder &) = delete;
+  CaseFolder &operator= (const CaseFolder &) = delete;
+
+  const std::string &path () const { return path_; }
+  std::string at (const char *name) const { return path_ + "/" + name; }
+
+private:
+  static void remove (const std::string &path, int depth)
+  {
+    if (depth > 0)
+      if (GDir *dir = g_dir_open (path.c_str (), 0, NULL))
+        {
+          while (const gchar *name = g_dir_read_name (dir))
+            remove (path + "/" + name, depth - 1);
+          g_dir_close (dir);
+          g_rmdir (path.c_str ());
+          return;
+        }
+    g_unlink (path.c_str ());
+  }
+
+  std::string path_;
+};
+
+// Only what the case needs, and what the test setups give every test (the
+// sanitizers' options, GLib's debugging, the locale). No session bus: no
+// address, a runtime folder without one, no display.
+gchar **
+child_environment (const CaseFolder &f)
+{
+  gchar **env = NULL;
+  for (const char *kept :
+       { "G_SLICE", "G_DEBUG", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS",
+         "LD_LIBRARY_PATH", "MALLOC_PERTURB_", "LC_ALL", "LANGUAGE",
+         "TOLVANE_EXEC_RECORDER" })
+    if (const char *value = g_getenv (kept))
+      env = g_environ_setenv (env, kept, value, TRUE);
+  const char *tsan = g_getenv ("TSAN_OPTIONS");
+  std::string tsan_options =
+      tsan != NULL && *tsan ? tsan + std::string (":") : "";
+  env = g_environ_setenv (env, "TSAN_OPTIONS",
+                          (tsan_options + "atexit_sleep_ms=0").c_str (), TRUE);
+  const std::pair<const char *, std::string> set[] = {
+    { "HOME", f.at ("home") },
+    { "XDG_DATA_HOME", f.at ("home") },
+    { "XDG_DATA_DIRS", f.at ("home") },
+    { "XDG_CONFIG_HOME", f.at ("home") },
+    { "XDG_CONFIG_DIRS", f.at ("home") },
+    { "XDG_CACHE_HOME", f.at ("home") },
+    { "XDG_RUNTIME_DIR", f.at ("runtime") },
+    { "PATH", "/usr/bin:/bin" },
+    { "GIO_USE_VFS", "local" },
+    { "GIO_MODULE_DIR", f.at ("no-modules") },
+    { "GSETTINGS_BACKEND", "memory" },
+    { "TOLVANE_EXEC_RECORD", f.at ("record") },
+  };
+  for (const auto &[name, value] : set)
+    env = g_environ_setenv (env, name, value.c_str (), TRUE);
+  return env;
+}
+
+struct Answers
+{
+  std::vector<std::string> gio, lib, notes;
+};
+
+std::string
+joined (const std::vector<std::string> &lines)
+{
+  std::string out;
+  for (const std::string &line : lines)
+    out += "  " + line + "\n";
+  return out.empty () ? "  (nothing)\n" : out;
+}
+
+class ExecGio : public ::testing::TestWithParam<ExecGioCase>
+{
+protected:
+  Answers ask (const CaseFolder &f)
+  {
+    const ExecGioCase &c = GetParam ();
+    Answers answers;
+    g_autoptr (GError) error = NULL;
+    // Resolved here: under valgrind, /proc/self/exe itself is valgrind.
+    g_autofree gchar *self = g_file_read_link ("/proc/self/exe", &error);
+    EXPECT_NE (self, nullptr) << error->message;
+    if (self == NULL)
+      return answers;
+    std::string case_arg = std::string ("--case=") + c.name;
+    std::string tree_arg = "--tree=" + f.path ();
+    const char *argv[] = { self, case_arg.c_str (), tree_arg.c_str (), NULL };
+    g_auto (GStrv) env = child_environment (f);
+    g_autofree gchar *out = NULL, *err = NULL;
+    int status = 0;
+    bool spawned =
+        g_spawn_sync (f.path ().c_str (), const_cast<gchar **> (argv), env,
+                      G_SPAWN_DEFAULT, NULL, NULL, &out, &err, &status, &error);
+    EXPECT_TRUE (spawned) << error->message;
+    if (!spawned)
+      return answers;
+    EXPECT_TRUE (WIFEXITED (status) && WEXITSTATUS (status) == 0)
+        << "the child's status: " << status << "\n"
+        << err;
+    EXPECT_STREQ (err, "") << "the child wrote to standard error";
+
+    g_auto (GStrv) lines = g_strsplit (out, "\n", -1);
+    for (gchar **line = lines; *line != NULL; line++)
+      {
+        g_auto (GStrv) parts = g_strsplit (*line, "\t", 2);
+        if (parts[0] == NULL || parts[1] == NULL)
+          continue;
+        std::vector<std::string> *side =
+            strcmp (parts[0], "gio") == 0   ? &answers.gio
+            : strcmp (parts[0], "lib") == 0 ? &answers.lib
+                                            : &answers.notes;
+        side->push_back (parts[1]);
+      }
+    return answers;
+  }
+};
+
+TEST_P (ExecGio, SameCommandsButTheNamedDifferences)
+{
+  if (const char *wrapper = g_getenv ("TOLVANE_EXE_WRAPPER"))
+    GTEST_SKIP () << "GIO starts the recorder directly, and " << wrapper
+                  << " would have to start it";
+  ASSERT_NE (g_getenv ("TOLVANE_EXEC_RECORDER"), nullptr)
+      << "meson test names the recorder";
+
+  const ExecGioCase &c = GetParam ();
+  CaseFolder f;
+  std::string text = entry_text (c, f.path ());
+  ASSERT_TRUE (g_file_set_contents (f.at ("case.desktop").c_str (),
+                                    text.c_str (), -1, NULL));
+
+  Answers a = ask (f);
+  SCOPED_TRACE (std::string ("GIO's commands:\n") + joined (a.gio) +
+                "the library's commands:\n" + joined (a.lib) +
+                (a.notes.empty () ? "" : joined (a.notes)) +
+                (*c.differs ? std::string ("differs: ") + c.differs
+                            : std::string ("they agree")));
+  EXPECT_FALSE (a.lib.empty ());
+  if (*c.differs == '\0')
+    EXPECT_EQ (a.gio, a.lib);
+  else
+    EXPECT_NE (a.gio, a.lib);
+}
+
+INSTANTIATE_TEST_SUITE_P (Launcher, ExecGio, ::testing::ValuesIn (kCases),
+                          CaseName ());
+} // namespace
+
+int
+main (int argc, char **argv)
+{
+  const char *name = NULL, *tree = NULL;
+  for (int i = 1; i < argc; i++)
+    {
+      if (g_str_has_prefix (argv[i], "--case="))
+        name = argv[i] + strlen ("--case=");
+      else if (g_str_has_prefix (argv[i], "--tree="))
+        tree = argv[i] + strlen ("--tree=");
+    }
+  if (name != NULL)
+    return run_child (name, tree);
+  return run_tests (argc, argv);
+}
