@@ -64,6 +64,9 @@ GLIB_LINKS = {
     "g-get-home-dir": "func.get_home_dir.html",
     "g-get-user-data-dir": "func.get_user_data_dir.html",
     "g-find-program-in-path": "func.find_program_in_path.html",
+    "g-spawn-async": "func.spawn_async.html",
+    "g-filename-from-uri": "func.filename_from_uri.html",
+    "g-shell-parse-argv": "func.shell_parse_argv.html",
     "g-desktop-app-info-get-show-in":
         "https://docs.gtk.org/gio/method.DesktopAppInfo.get_show_in.html",
 }

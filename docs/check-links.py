@@ -5,7 +5,7 @@
 
 Every link inside the reference must name a file of the reference and, with
 a fragment, an id or name in that file. Links out of it may only go to
-GLib's online reference, which cannot be fetched here: those are checked
+GLib's and GIO's online references, which cannot be fetched here: those are checked
 against the pages the build script links to. Each further FILE, such as a
 manual page's source, must name only pages the reference has.
 
@@ -22,8 +22,8 @@ import urllib.parse
 # The GLib pages the build links to, from the build script itself.
 _build = runpy.run_path(os.path.join(os.path.dirname(__file__),
                                      "build-reference.py"))
-GLIB = _build["GLIB"]
-GLIB_PAGES = set(_build["GLIB_LINKS"].values())
+GLIB_PAGES = {page if page.startswith("https://") else _build["GLIB"] + page
+              for page in _build["GLIB_LINKS"].values()}
 
 
 class Page(html.parser.HTMLParser):
@@ -60,8 +60,7 @@ def main(folder, *others):
             count += 1
             url = urllib.parse.urlsplit(link)
             if url.scheme or url.netloc:
-                if not (link.startswith(GLIB) and url.path.rsplit("/", 1)[-1]
-                        in GLIB_PAGES):
+                if url._replace(fragment="").geturl() not in GLIB_PAGES:
                     dead.append((name, line, link, "unknown external link"))
                 continue
             target = urllib.parse.unquote(url.path) or name
