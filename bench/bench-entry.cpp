@@ -3,7 +3,9 @@
 
 // The library against raw GKeyFile and GDesktopAppInfo, by time: scans on
 // 1 to all threads, each query family, the heap per file held, files by
-// size and group count, one entry shared by every thread. Rows are named
+// size and group count, one entry shared by every thread; and the launcher
+// library's scan of the corpus folder against the same by GLib alone and
+// by GIO's g_app_info_get_all(). Rows are named
 // WORK/CONTENDER[/ARGS] for compare.py, which sets two side by side:
 //   compare.py benchmarksfiltered OUT.json /raw OUT.json /library
 #include "common.h"
@@ -15,6 +17,7 @@ namespace
 using benchmark::State;
 
 const Corpus *corpus;
+const ScanFolders *folders;
 
 bool
 skipped (State &state, size_t needed)
@@ -143,6 +146,37 @@ shared_entry (State &state, bool ref)
   state.SetItemsProcessed (state.iterations ());
 }
 
+// A launcher's scan of the corpus folder. Every row counts as items the
+// files the launcher library's walk finds, so that their rates compare;
+// entries and shown are what each loaded and would list. x_library is the
+// row's time over the launcher library's, measured just before.
+void
+launcher_scan (State &state, const ScanContender *c)
+{
+  static double library_time;
+  ScanTally found = library_launcher_scan (folders->argv.data ());
+  if (found.files < scan_files)
+    {
+      state.SkipWithError ("too few files in the corpus folder: point "
+                           "TOLVANE_CORPUS or meson's -Dcorpus at one");
+      return;
+    }
+  ScanTally tally;
+  gint64 start = g_get_monotonic_time ();
+  for (auto _ : state)
+    tally = c->scan (folders->argv.data ());
+  double time =
+      (double) (g_get_monotonic_time () - start) / (double) state.iterations ();
+  bool library = strcmp (c->name, "library") == 0;
+  if (library)
+    library_time = time;
+  else if (library_time > 0)
+    state.counters["x_library"] = time / library_time;
+  state.counters["entries"] = (double) tally.loaded;
+  state.counters["shown"] = (double) tally.shown;
+  state.SetItemsProcessed (state.iterations () * found.files);
+}
+
 // Sizes in KiB with the groups they come in, then group counts alone.
 void
 scale (benchmark::internal::Benchmark *b)
@@ -168,6 +202,9 @@ main (int argc, char **argv)
   benchmark::Initialize (&argc, argv);
   if (benchmark::ReportUnrecognizedArguments (argc, argv))
     return 2;
+  // Before anything asks GLib for an XDG folder, which it reads once.
+  ScanFolders xdg (corpus_source ());
+  folders = &xdg;
   Corpus files;
   corpus = &files;
   using benchmark::RegisterBenchmark;
@@ -196,6 +233,10 @@ main (int argc, char **argv)
           (std::string ("query-") + q.name + (library ? "/library" : "/raw"))
               .c_str (),
           ask, &q, library);
+  for (const ScanContender &c : scan_contenders)
+    RegisterBenchmark ((std::string ("launcher-scan/") + c.name).c_str (),
+                       launcher_scan, &c)
+        ->Unit (benchmark::kMillisecond);
   benchmark::RunSpecifiedBenchmarks ();
   benchmark::Shutdown ();
   return 0;

@@ -2,8 +2,9 @@
 // SPDX-License-Identifier: LGPL-2.1-or-later
 
 // The performance gate (gate.h): the corpus scanned and 1,000 queries of
-// each family, by the library and raw GKeyFile, counted under callgrind,
-// which this program runs itself under. Usage:
+// each family, by the library and raw GKeyFile, and the corpus folder
+// scanned as a launcher does, by the launcher library and by GLib alone,
+// counted under callgrind, which this program runs itself under. Usage:
 //   bench-gate --dumps=DIR [--callgrind=WHO]
 // Each piece of work is one dump, DIR/section.N, for callgrind_annotate.
 // WHO (library, raw or gio) counts only WHO's work, with no verdict.
@@ -28,6 +29,10 @@ struct Work
   std::string name;
   double units;
   std::function<void ()> run;
+  // Run just before the count, uncounted: the heap then holds what the
+  // same work leaves, and not what the work before it left, which the
+  // first large allocation would otherwise pay to tidy.
+  bool again_first = false;
 };
 
 // Adds to @section the instructions that @ours (the program and the
@@ -135,6 +140,11 @@ main (int argc, char **argv)
       g_mkdir_with_parents (dumps, 0755);
       g_autofree gchar *out =
           g_strdup_printf ("--callgrind-out-file=%s/section", dumps);
+      // The launcher row counts libc's malloc, which these change: meson
+      // test sets the first to fill every block, which costs by its size.
+      for (const char *name :
+           { "MALLOC_PERTURB_", "MALLOC_CHECK_", "GLIBC_TUNABLES" })
+        g_unsetenv (name);
       std::string self = real_path ("/proc/self/exe");
       std::vector<const char *> args = { "valgrind",
                                          "--quiet",
@@ -154,7 +164,9 @@ main (int argc, char **argv)
     }
 
   // Every contender has read every file once (Corpus), and every query is
-  // asked once below, so that no first use is counted.
+  // asked once below, so that no first use is counted. The XDG folders
+  // come first, before GLib reads the variables.
+  ScanFolders folders (corpus_source ());
   Corpus corpus;
   QueryFile plain (corpus.files, false), app (corpus.files, true);
   const char *few = corpus.too_few (scan_files);
@@ -168,6 +180,28 @@ main (int argc, char **argv)
             { std::string (buffer ? "scan-buffer/" : "scan-path/") + c.name,
               (double) corpus.files.size (),
               [&corpus, &c, buffer] { scan (c, corpus.files, buffer); } });
+  // The launcher scan once by each, which must meet the same files and
+  // answers for their counts to compare. GIO's, which starts a thread
+  // that watches the folders, only when it alone is counted.
+  const ScanTally tally = library_launcher_scan (folders.argv.data ());
+  for (const ScanContender &c : scan_contenders)
+    {
+      bool gio = strcmp (c.name, "gio") == 0;
+      if (only == NULL ? gio : strcmp (only->name, c.name) != 0)
+        continue;
+      if (!gio && !(c.scan (folders.argv.data ()) == tally))
+        {
+          fprintf (stderr, "bench-gate: the launcher scan by %s differs\n",
+                   c.name);
+          return 1;
+        }
+      if (tally.files >= scan_files)
+        works.push_back (
+            { std::string ("launcher-scan/") + c.name, (double) tally.files,
+              [&folders, &c] { c.scan (folders.argv.data ()); }, true });
+    }
+  if (tally.files < scan_files)
+    fprintf (stderr, "bench-gate: no launcher scan, %zu files\n", tally.files);
   const Contender *library = &by_name (contenders, "library");
   for (const Query &q : queries)
     for (const Contender *c : { library, &by_name (contenders, "raw") })
@@ -186,14 +220,18 @@ main (int argc, char **argv)
   CALLGRIND_START_INSTRUMENTATION;
   for (const Work &w : works)
     {
+      if (w.again_first)
+        w.run ();
       collect (w);
       CALLGRIND_DUMP_STATS_AT (w.name.c_str ());
     }
   CALLGRIND_STOP_INSTRUMENTATION;
 
-  Dl_info shared;
+  Dl_info shared, launcher;
   dladdr ((void *) g_corvel_entry_ref, &shared);
+  dladdr ((void *) tolvane_walk, &launcher);
   std::set<std::string> ours = { real_path (shared.dli_fname),
+                                 real_path (launcher.dli_fname),
                                  real_path (argv[0]) };
   Counts counts;
   std::set<std::string> counted;
@@ -207,6 +245,7 @@ main (int argc, char **argv)
       std::string path = dumps + ("/section." + std::to_string (i + 1));
       double total = read_dump (path, works[i].name, ours, s, counted),
              calls = 0;
+      s.whole = total;
       if (total < 0)
         {
           fprintf (stderr, "bench-gate: no count of %s in %s\n",

@@ -8,15 +8,20 @@
 #pragma once
 
 #include "tolvane-glib.h"
+#include "tolvane-launcher.h"
 
 #include "app-groups.h"
 
 #include "corpus.h"
 
 #include <benchmark/benchmark.h>
+#include <dirent.h>
 #include <gio/gdesktopappinfo.h>
 #include <glib/gstdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -343,5 +348,277 @@ struct QueryFile
   void ask (const Query &q, bool library) const
   {
     library ? q.library (entry) : q.raw (key_file);
+  }
+};
+
+// The launcher scan: a launcher's start over its folders, the walk, each
+// entry loaded, asked whether it shows and asked what a launcher needs of
+// it, by the launcher library, by GLib alone and by GIO.
+//
+// The 13 questions are those a launcher asks of every entry it loads,
+// beside should-show: what a menu and a search show (Name, GenericName,
+// Comment and Keywords, each translated, Icon, Categories), how a click
+// starts it (Type, since a Link is opened rather than run, Exec, Path,
+// Terminal), what it opens (MimeType) and which windows are its own
+// (StartupWMClass); and NoDisplay, since an entry kept out of the menu
+// still opens its MIME types. TryExec and Hidden are left out: should-show
+// has answered them and a launcher has no other use for them.
+
+// The desktops the library and GLib alone are given; GIO takes them from
+// XDG_CURRENT_DESKTOP, which ScanFolders sets to the same.
+inline const char *const scan_desktops[] = { "GNOME", NULL };
+
+// What a scan met; the three contenders must agree on it for their counts
+// to stand for the same work (GIO leaves out what it refuses to load).
+struct ScanTally
+{
+  size_t files = 0, loaded = 0, shown = 0;
+  bool operator== (const ScanTally &o) const
+  {
+    return files == o.files && loaded == o.loaded && shown == o.shown;
+  }
+};
+
+inline gboolean
+library_scan_visit (const gchar *id, const gchar *path, const GError *,
+                    gpointer data)
+{
+  ScanTally *tally = static_cast<ScanTally *> (data);
+  if (id == NULL)
+    return TRUE;
+  tally->files++;
+  g_autoptr (GCorvelEntry) e = tolvane_entry_load (path, G_KEY_FILE_NONE, NULL);
+  if (e == NULL)
+    return TRUE;
+  tally->loaded++;
+  tally->shown += tolvane_entry_should_show (e, scan_desktops);
+  g_free (g_corvel_entry_get_app_type (e));
+  for (const char *key : { "Name", "GenericName", "Comment" })
+    g_free (tolvane_entry_locale_string (e, DE, key, NULL));
+  g_strfreev (tolvane_entry_locale_string_list (e, DE, "Keywords", NULL, NULL));
+  g_free (g_corvel_entry_get_icon (e));
+  g_strfreev (g_corvel_entry_get_categories (e, NULL));
+  g_free (g_corvel_entry_get_exec (e));
+  g_free (g_corvel_entry_get_path (e));
+  DoNotOptimize (g_corvel_entry_get_terminal (e));
+  g_strfreev (g_corvel_entry_get_mime_type (e, NULL));
+  g_free (g_corvel_entry_get_startup_wm_class (e));
+  DoNotOptimize (g_corvel_entry_get_no_display (e));
+  return TRUE;
+}
+
+inline ScanTally
+library_launcher_scan (const char *const *dirs)
+{
+  ScanTally tally;
+  tolvane_walk (TOLVANE_WALK_APPLICATIONS, dirs, library_scan_visit, &tally);
+  return tally;
+}
+
+// Should-show as plain GLib code says it: the same rules as the library's,
+// in the same order.
+inline bool
+raw_should_show (GKeyFile *kf, const char *const *desktops)
+{
+  g_autofree gchar *start = g_key_file_get_start_group (kf);
+  if (g_strcmp0 (start, DE) != 0)
+    return false;
+  g_autofree gchar *type = g_key_file_get_string (kf, DE, "Type", NULL);
+  if (g_strcmp0 (type, "Application") != 0 ||
+      g_key_file_get_boolean (kf, DE, "Hidden", NULL) ||
+      g_key_file_get_boolean (kf, DE, "NoDisplay", NULL))
+    return false;
+  g_auto (GStrv) only =
+      g_key_file_get_string_list (kf, DE, "OnlyShowIn", NULL, NULL);
+  g_auto (GStrv) not_in =
+      g_key_file_get_string_list (kf, DE, "NotShowIn", NULL, NULL);
+  int verdict = -1; // unknown, else whether the first named desktop shows it
+  for (const char *const *d = desktops; verdict < 0 && *d != NULL; d++)
+    if (only != NULL && g_strv_contains (only, *d))
+      verdict = 1;
+    else if (not_in != NULL && g_strv_contains (not_in, *d))
+      verdict = 0;
+  if (verdict < 0)
+    verdict = !g_key_file_has_key (kf, DE, "OnlyShowIn", NULL);
+  if (!verdict)
+    return false;
+  g_autofree gchar *try_exec = g_key_file_get_string (kf, DE, "TryExec", NULL);
+  if (try_exec == NULL || *try_exec == '\0')
+    return true;
+  if (g_path_is_absolute (try_exec))
+    return g_file_test (try_exec, G_FILE_TEST_IS_REGULAR) &&
+           g_file_test (try_exec, G_FILE_TEST_IS_EXECUTABLE);
+  g_autofree gchar *found = g_find_program_in_path (try_exec);
+  return found != NULL;
+}
+
+inline void
+raw_scan_file (const char *path, ScanTally &tally)
+{
+  tally.files++;
+  // A FIFO named *.desktop would block the load.
+  GStatBuf st;
+  if (g_stat (path, &st) != 0 || !S_ISREG (st.st_mode))
+    return;
+  g_autoptr (GKeyFile) kf = g_key_file_new ();
+  if (!g_key_file_load_from_file (kf, path, G_KEY_FILE_NONE, NULL) ||
+      !g_key_file_has_group (kf, DE))
+    return;
+  tally.loaded++;
+  tally.shown += raw_should_show (kf, scan_desktops);
+  g_free (g_key_file_get_string (kf, DE, "Type", NULL));
+  for (const char *key : { "Name", "GenericName", "Comment" })
+    g_free (g_key_file_get_locale_string (kf, DE, key, NULL, NULL));
+  g_strfreev (
+      g_key_file_get_locale_string_list (kf, DE, "Keywords", NULL, NULL, NULL));
+  g_free (g_key_file_get_string (kf, DE, "Icon", NULL));
+  g_strfreev (g_key_file_get_string_list (kf, DE, "Categories", NULL, NULL));
+  for (const char *key : { "Exec", "Path" })
+    g_free (g_key_file_get_string (kf, DE, key, NULL));
+  DoNotOptimize (g_key_file_get_boolean (kf, DE, "Terminal", NULL));
+  g_strfreev (g_key_file_get_string_list (kf, DE, "MimeType", NULL, NULL));
+  g_free (g_key_file_get_string (kf, DE, "StartupWMClass", NULL));
+  DoNotOptimize (g_key_file_get_boolean (kf, DE, "NoDisplay", NULL));
+}
+
+// The walk as plain code writes it: readdir down the tree, a desktop-file
+// ID from the path below the base folder, the first folder to name an ID
+// keeping it. Links to folders are not walked.
+inline void
+raw_scan_folder (const char *folder, const char *prefix, GHashTable *claimed,
+                 ScanTally &tally)
+{
+  DIR *dir = opendir (folder);
+  if (dir == NULL)
+    return;
+  while (struct dirent *item = readdir (dir))
+    {
+      const char *name = item->d_name;
+      if (strcmp (name, ".") == 0 || strcmp (name, "..") == 0)
+        continue;
+      g_autofree gchar *path = g_build_filename (folder, name, NULL);
+      if (item->d_type == DT_DIR ||
+          (item->d_type == DT_UNKNOWN &&
+           g_file_test (path, G_FILE_TEST_IS_DIR) &&
+           !g_file_test (path, G_FILE_TEST_IS_SYMLINK)))
+        {
+          g_autofree gchar *sub = g_strconcat (prefix, name, "-", NULL);
+          raw_scan_folder (path, sub, claimed, tally);
+          continue;
+        }
+      if (!g_str_has_suffix (name, ".desktop"))
+        continue;
+      gchar *id = g_strconcat (prefix, name, NULL);
+      if (!g_hash_table_add (claimed, id))
+        continue;
+      raw_scan_file (path, tally);
+    }
+  closedir (dir);
+}
+
+inline ScanTally
+raw_launcher_scan (const char *const *dirs)
+{
+  ScanTally tally;
+  g_autoptr (GHashTable) claimed =
+      g_hash_table_new_full (g_str_hash, g_str_equal, g_free, NULL);
+  for (const char *const *dir = dirs; *dir != NULL; dir++)
+    raw_scan_folder (*dir, "", claimed, tally);
+  return tally;
+}
+
+// GIO's walk of XDG_DATA_DIRS, which it makes once and then watches, so
+// that later scans only load; it leaves out the entries it refuses and the
+// hidden ones, and counts no files.
+inline ScanTally
+gio_launcher_scan (const char *const *)
+{
+  ScanTally tally;
+  GList *all = g_app_info_get_all ();
+  for (GList *l = all; l != NULL; l = l->next)
+    {
+      GAppInfo *app = G_APP_INFO (l->data);
+      GDesktopAppInfo *info = G_DESKTOP_APP_INFO (app);
+      tally.loaded++;
+      tally.shown += g_app_info_should_show (app);
+      g_free (g_desktop_app_info_get_string (info, "Type"));
+      DoNotOptimize (g_app_info_get_name (app));
+      DoNotOptimize (g_desktop_app_info_get_generic_name (info));
+      DoNotOptimize (g_app_info_get_description (app));
+      DoNotOptimize (g_desktop_app_info_get_keywords (info));
+      g_free (g_desktop_app_info_get_string (info, "Icon"));
+      DoNotOptimize (g_desktop_app_info_get_categories (info));
+      DoNotOptimize (g_app_info_get_commandline (app));
+      g_free (g_desktop_app_info_get_string (info, "Path"));
+      DoNotOptimize (g_desktop_app_info_get_boolean (info, "Terminal"));
+      DoNotOptimize (g_app_info_get_supported_types (app));
+      DoNotOptimize (g_desktop_app_info_get_startup_wm_class (info));
+      DoNotOptimize (g_desktop_app_info_get_nodisplay (info));
+    }
+  g_list_free_full (all, g_object_unref);
+  return tally;
+}
+
+struct ScanContender
+{
+  const char *name;
+  ScanTally (*scan) (const char *const *dirs);
+};
+
+inline const ScanContender scan_contenders[] = {
+  { "library", library_launcher_scan },
+  { "raw", raw_launcher_scan },
+  { "gio", gio_launcher_scan },
+};
+
+// The corpus's roots as XDG data folders, ROOT/N/applications linking to
+// the Nth, with the XDG variables pointing at them alone; GLib keeps the
+// first answer of each, so this comes before anything asks GLib for one.
+struct ScanFolders
+{
+  std::string tmp;
+  std::vector<std::string> dirs; // the links, for the library and GLib alone
+  std::vector<const char *> argv;
+
+  explicit ScanFolders (const CorpusSource &source)
+  {
+    g_autofree gchar *made = g_dir_make_tmp ("tolvane-bench-xdg-XXXXXX", NULL);
+    tmp = made ? made : "";
+    std::string data_dirs;
+    for (size_t i = 0; made && i < source.roots.size (); i++)
+      {
+        std::string base = tmp + "/" + std::to_string (i);
+        std::string link = base + "/applications";
+        g_autofree gchar *root =
+            g_canonicalize_filename (source.roots[i].c_str (), NULL);
+        if (g_mkdir (base.c_str (), 0755) != 0 ||
+            symlink (root, link.c_str ()) != 0)
+          continue;
+        dirs.push_back (link);
+        data_dirs += (data_dirs.empty () ? "" : ":") + base;
+      }
+    for (const std::string &dir : dirs)
+      argv.push_back (dir.c_str ());
+    argv.push_back (NULL);
+    // Nothing of this user's or this machine's: the home folders and the
+    // configuration folders are ones that do not exist.
+    std::string none = tmp + "/none";
+    g_setenv ("XDG_DATA_DIRS",
+              data_dirs.empty () ? none.c_str () : data_dirs.c_str (), TRUE);
+    for (const char *name :
+         { "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS" })
+      g_setenv (name, none.c_str (), TRUE);
+    g_setenv ("XDG_CURRENT_DESKTOP", scan_desktops[0], TRUE);
+  }
+  ~ScanFolders ()
+  {
+    for (const std::string &dir : dirs)
+      {
+        g_remove (dir.c_str ());
+        g_autofree gchar *base = g_path_get_dirname (dir.c_str ());
+        g_remove (base);
+      }
+    if (!tmp.empty ())
+      g_remove (tmp.c_str ());
   }
 };

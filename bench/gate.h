@@ -5,7 +5,10 @@
 // exact whatever the paths, environment or core: the instructions outside
 // GLib and the C library, and the calls into those. So the library must
 // make raw GKeyFile's calls for the same work, and its extra instructions
-// outside them stay within a budget.
+// outside them stay within a budget. The launcher library reaches the
+// answers of plain GLib code by other calls (it reads a file itself, and
+// sorts its walk), so its row compares every instruction, GLib's and
+// libc's included, with what that plain code executes.
 #pragma once
 
 #include <glib.h>
@@ -23,6 +26,7 @@ struct Section
   double units; // files scanned or queries asked
   double own;   // instructions in the program and the library
   std::map<std::string, double> calls; // into GLib and libc, by callee
+  double whole = 0; // every instruction, GLib's and libc's too
 };
 
 // By "WORK/CONTENDER", e.g. "query-bool/library".
@@ -39,8 +43,9 @@ struct Rule
   bool makes_entry;
   // Each unit loads a file from its path.
   bool loads_path = false;
-
-  double budget () const { return std::floor ((limit - 1) * raw + 1e-6); }
+  // Judged on every instruction against raw's as measured (raw above is
+  // unused), whatever the calls: the work is the same, the route is not.
+  bool whole = false;
 };
 
 inline const Rule rules[] = {
@@ -54,6 +59,8 @@ inline const Rule rules[] = {
   { "query-app-cached", "application query, group cached", 1.05, 995, false },
   { "query-app-absent", "application query, no application group", 1.20, 488,
     false },
+  { "launcher-scan", "launcher library's folder scan, per file", 1.02, 0, false,
+    false, true },
 };
 
 // The record, and the reference on the key file, with their release.
@@ -80,11 +87,27 @@ allowed_calls (const Rule &rule)
   return allowed;
 }
 
+// Raw's instructions per unit that @rule's budget and ratio stand for:
+// the rule's own figure, or what @raw counted for a whole row.
+inline double
+base_of (const Rule &rule, const Section &raw)
+{
+  return rule.whole ? raw.whole / raw.units : rule.raw;
+}
+
+inline double
+budget_of (const Rule &rule, const Section &raw)
+{
+  return std::floor ((rule.limit - 1) * base_of (rule, raw) + 1e-6);
+}
+
 // One row of the table.
 struct Row
 {
   const Rule *rule;
-  double extra;      // the library's own less raw's, per unit
+  double extra;      // the library's own (or whole) less raw's, per unit
+  double base;       // base_of()
+  double budget;     // budget_of()
   std::string calls; // those that differ from raw's (and the entry's)
   const char *verdict;
 };
@@ -96,12 +119,22 @@ judge (const Counts &counts)
   for (const Rule &rule : rules)
     {
       // Not measured unless both sides were counted.
-      Row &row = rows.emplace_back (Row{ &rule, NAN, "-", "NOT MEASURED" });
+      Row &row = rows.emplace_back (
+          Row{ &rule, NAN, rule.raw, NAN, "-", "NOT MEASURED" });
       auto lib = counts.find (std::string (rule.work) + "/library");
       auto raw = counts.find (std::string (rule.work) + "/raw");
       double units = lib != counts.end () ? lib->second.units : 0;
       if (units <= 0 || raw == counts.end () || raw->second.units != units)
         continue;
+      row.base = base_of (rule, raw->second);
+      row.budget = budget_of (rule, raw->second);
+      if (rule.whole)
+        {
+          row.extra = (lib->second.whole - raw->second.whole) / units;
+          row.calls = "not compared";
+          row.verdict = row.extra <= row.budget ? "met" : "FAILED";
+          continue;
+        }
       row.extra = (lib->second.own - raw->second.own) / units;
       row.calls.clear ();
       std::map<std::string, double> diff = lib->second.calls;
@@ -117,7 +150,7 @@ judge (const Counts &counts)
                                  n / units, callee.c_str ());
             row.calls += item;
           }
-      bool met = row.extra <= rule.budget () && row.calls.empty ();
+      bool met = row.extra <= row.budget && row.calls.empty ();
       row.verdict = met ? "met" : "FAILED";
       if (row.calls.empty ())
         row.calls = rule.makes_entry ? "raw's + entry's" : "raw's";
@@ -136,8 +169,8 @@ report (const std::vector<Row> &rows)
     {
       // The ratio column is the ratio that the budget stands for.
       printf ("%-40s %9.3f %7.0f %6.3f %6.2f  %-16s %s\n", row.rule->label,
-              row.extra, row.rule->budget (), 1 + row.extra / row.rule->raw,
-              row.rule->limit, row.calls.c_str (), row.verdict);
+              row.extra, row.budget, 1 + row.extra / row.base, row.rule->limit,
+              row.calls.c_str (), row.verdict);
       missed += strcmp (row.verdict, "FAILED") == 0;
       not_run += std::isnan (row.extra);
     }
@@ -149,7 +182,7 @@ report (const std::vector<Row> &rows)
             rows.size ());
   if (missed + not_run == 0)
     printf ("gate: passed, all %zu rows within their budgets, with raw "
-            "GKeyFile's calls\n",
+            "GKeyFile's calls where compared\n",
             rows.size ());
   return missed + not_run == 0;
 }

@@ -18,7 +18,10 @@ const double files = 100, per_count = 1000;
 // Every row met: one instruction a unit more than raw GKeyFile, with its
 // calls, which differ from work to work, and the entry's on scans. The
 // library's count alone is past every budget, and GDesktopAppInfo's far
-// beyond it, so that a gate comparing against the wrong section fails.
+// beyond it, so that a gate comparing against the wrong section fails. A
+// whole row is met on its whole count alone: there the library's own
+// instructions are far past raw's and its calls are others, as the
+// launcher library's are.
 Counts
 within_limits ()
 {
@@ -39,11 +42,18 @@ within_limits ()
                                     { { "g_object_new", units } } };
         }
       counts[work + "/library"] = { units, 5001 * units, calls };
+      counts[work + "/raw"].whole = 300000 * units;
+      counts[work + "/library"].whole = 300001 * units;
+      if (rule.whole)
+        counts[work + "/library"] = {
+          units, 1e6 * units, { { "read", 2 * units } }, 300001 * units
+        };
     }
   return counts;
 }
 
-// Puts @work's extra instructions at its budget and @over more.
+// Puts @work's extra instructions, its own or on a whole row its whole
+// count, at its budget and @over more.
 std::function<void (Counts &)>
 extra (const std::string &work, double over)
 {
@@ -51,8 +61,12 @@ extra (const std::string &work, double over)
     const Section &raw = c[work + "/raw"];
     for (const Rule &rule : rules)
       if (work == rule.work)
-        c[work + "/library"].own =
-            raw.own + (rule.budget () + over) * raw.units;
+        {
+          Section &lib = c[work + "/library"];
+          (rule.whole ? lib.whole : lib.own) =
+              (rule.whole ? raw.whole : raw.own) +
+              (budget_of (rule, raw) + over) * raw.units;
+        }
   };
 }
 
@@ -109,6 +123,21 @@ const Case cases[] = {
     "NOT MEASURED" },
   { "NothingCounted", [] (Counts &c) { c["scan-buffer/library"].units = 0; },
     "scan-buffer", "NOT MEASURED" },
+  // The launcher scan is judged on every instruction, GLib's included,
+  // against 2% of what GLib alone executed.
+  { "WholeAtBudget", extra ("launcher-scan", 0), NULL, "met" },
+  { "WholePastBudget", extra ("launcher-scan", 0.5), "launcher-scan",
+    "FAILED" },
+  // Its cost moved out of the library into GLib still counts.
+  { "WholeCountsGlib",
+    [] (Counts &c) {
+      Section &lib = c["launcher-scan/library"];
+      lib.own = c["launcher-scan/raw"].own;
+      lib.whole *= 1.03;
+    },
+    "launcher-scan", "FAILED" },
+  { "WholeRawNotCounted", [] (Counts &c) { c.erase ("launcher-scan/raw"); },
+    "launcher-scan", "NOT MEASURED" },
 };
 
 class Verdicts : public testing::TestWithParam<Case>
@@ -198,14 +227,26 @@ TEST (Gate, PlantedSlowdownFails)
                      "TOLVANE_GATE_PLANTED, which an optimised build without "
                      "sanitizers sets";
 
-  // Ten copies of one file.
+  // Ten copies of one file, translated as a real one is, about the size of
+  // the shared corpus's median (7 KiB): the launcher library's folder scan
+  // is held to 2% of everything GLib alone executes, and on a file of a
+  // few keys its fixed cost per file is more than that.
+  std::string text = "[Desktop Entry]\nType=Application\nName=App\n"
+                     "Exec=app %U\nIcon=app\nCategories=Office;\n"
+                     "Terminal=false\nComment=Does things\n"
+                     "GenericName=Application\nKeywords=app;thing;\n";
+  for (int l = 0; l < 40; l++)
+    {
+      std::string lang =
+          std::string (1, 'a' + l / 26 % 26) + std::string (1, 'a' + l % 26);
+      for (const char *key : { "Name", "GenericName", "Comment", "Keywords" })
+        text +=
+            std::string (key) + "[" + lang + "]=" + key + " in " + lang + ";\n";
+    }
   TempTree tree;
   g_setenv ("TOLVANE_CORPUS", tree.dir ("corpus").c_str (), TRUE);
   for (int i = 0; i < 10; i++)
-    tree.file ("corpus/app" + std::to_string (i) + ".desktop",
-               "[Desktop Entry]\nType=Application\nName=App\n"
-               "Name[de]=Anwendung\nExec=app %U\nIcon=app\n"
-               "Categories=Office;\nTerminal=false\n");
+    tree.file ("corpus/app" + std::to_string (i) + ".desktop", text);
 
   std::string real, slow;
   EXPECT_EQ (run_gate (gate, tree.path ().c_str (), real), 0) << real;

@@ -4,15 +4,15 @@
 // The real-world desktop entries that tests and benchmarks read. They come
 // from the folder in TOLVANE_CORPUS, else the folder given to meson as
 // -Dcorpus (compiled in as TOLVANE_CORPUS_OPTION), else the applications
-// folders a launcher reads. The folders and the walk are the inspector's
-// own (desktop-files.h), so link with desktop_files_dep.
+// folders a launcher reads. The folders and the walk are the launcher
+// library's, so link with tolvane_launcher_dep: the files are those a
+// launcher would find there, one for each desktop-file ID.
 #pragma once
 
-#include "desktop-files.h"
+#include "tolvane-launcher.h"
 
 #include <glib.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -36,38 +36,40 @@ corpus_source ()
     return { { TOLVANE_CORPUS_OPTION }, "-Dcorpus" };
 
   CorpusSource source{ {}, "the XDG applications folders" };
-  g_autoptr (GPtrArray) dirs = tolvane_application_dirs ();
-  for (guint i = 0; i < dirs->len; i++)
-    source.roots.emplace_back (static_cast<const char *> (dirs->pdata[i]));
+  g_auto (GStrv) dirs = tolvane_walk_dirs (TOLVANE_WALK_APPLICATIONS);
+  for (gchar **dir = dirs; *dir != NULL; dir++)
+    source.roots.emplace_back (*dir);
   return source;
 }
 
-// Appends every *.desktop file below @root, at any depth, sorted; none when
-// @root is missing or not a folder. Links to folders are not followed.
-inline void
-corpus_walk (const std::string &root, std::vector<std::string> &out)
+// The roots as tolvane_walk() takes them; valid while @source is.
+inline std::vector<const char *>
+corpus_dirs (const CorpusSource &source)
 {
-  g_autoptr (GPtrArray) paths = tolvane_desktop_files (root.c_str (), NULL);
-  for (guint i = 0; i < paths->len; i++)
-    out.emplace_back (static_cast<const char *> (paths->pdata[i]));
+  std::vector<const char *> dirs;
+  for (const std::string &root : source.roots)
+    dirs.push_back (root.c_str ());
+  dirs.push_back (NULL);
+  return dirs;
 }
 
-inline std::vector<std::string>
-corpus_paths (const std::string &root)
-{
-  std::vector<std::string> out;
-  corpus_walk (root, out);
-  return out;
-}
-
-// The files of every root in order, each path once.
+// The file of each desktop-file ID below the roots, at any depth, in the
+// walk's order: root by root, by ID within one. A folder that cannot be
+// read is passed over in silence, as are a missing root and links to
+// folders.
 inline std::vector<std::string>
 corpus_files (const CorpusSource &source = corpus_source ())
 {
   std::vector<std::string> out;
-  for (const std::string &root : source.roots)
-    for (std::string &path : corpus_paths (root))
-      if (std::find (out.begin (), out.end (), path) == out.end ())
-        out.push_back (std::move (path));
+  std::vector<const char *> dirs = corpus_dirs (source);
+  tolvane_walk (
+      TOLVANE_WALK_APPLICATIONS, dirs.data (),
+      [] (const gchar *id, const gchar *path, const GError *,
+          gpointer data) -> gboolean {
+        if (id != NULL)
+          static_cast<std::vector<std::string> *> (data)->emplace_back (path);
+        return TRUE;
+      },
+      &out);
   return out;
 }

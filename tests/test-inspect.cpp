@@ -1131,11 +1131,17 @@ TEST_F (Inspector, CorpusWalkSkipsUnreadableFolderQuietly)
       found += path + "\n";
     // The same walk, asked for its errors: the inner folder was indeed out
     // of reach.
-    g_autoptr (GPtrArray) errors =
-        g_ptr_array_new_with_free_func ((GDestroyNotify) g_error_free);
-    g_autoptr (GPtrArray) paths =
-        tolvane_desktop_files (outer.c_str (), errors);
-    found += std::to_string (errors->len) + " error(s)\n";
+    const char *dirs[] = { outer.c_str (), NULL };
+    int errors = 0;
+    tolvane_walk (
+        TOLVANE_WALK_APPLICATIONS, dirs,
+        [] (const gchar *, const gchar *, const GError *error,
+            gpointer n) -> gboolean {
+          *static_cast<int *> (n) += error != NULL;
+          return TRUE;
+        },
+        &errors);
+    found += std::to_string (errors) + " error(s)\n";
     bool written = write (report[1], found.data (), found.size ()) ==
                    static_cast<ssize_t> (found.size ());
     return written ? 0 : 1;
