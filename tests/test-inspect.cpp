@@ -281,8 +281,7 @@ public:
       { "sys/autostart/c.desktop",
         "[Desktop Entry]\nType=Application\nName=C\nOnlyShowIn=Vorlo;\n" },
       { "dangling/applications/here.desktop", "[Desktop Entry]\nName=H\n" },
-      { "argv/app.desktop",
-        "[Desktop Entry]\nExec=app --name=\"A B\" %f\n" },
+      { "argv/app.desktop", "[Desktop Entry]\nExec=app --name=\"A B\" %f\n" },
       { "argv/escape.desktop", "[Desktop Entry]\nExec=app \"a\\nb\" %u\n" },
       { "argv/k.desktop", "[Desktop Entry]\nExec=app %k\n" },
       { "argv/bad.desktop", "[Desktop Entry]\nExec=app \"open\n" },
@@ -620,9 +619,10 @@ const Case kCases[] = {
     .out = { "Usage:\n  tolvane-inspect [OPTION\xe2\x80\xa6] "
              "[FILE\xe2\x80\xa6]\n\n"
              "Print every answer",
-             "--get=FIELD", "--list", "--keep-going", "--json", "--version",
-             "  Exec ", " exec\n", "  Comment (translated) ",
-             " comment_translated\n", "Exit status:" } },
+             "--get=FIELD", "--list", "--autostart", "--keep-going", "--argv",
+             "-z, --zero-terminated", "--json", "--version", "  Exec ",
+             " exec\n", "  Comment (translated) ", " comment_translated\n",
+             "Exit status:" } },
   { .name = "an unknown option",
     .args = { "--bogus" },
     .status = 2,
@@ -891,8 +891,7 @@ TEST_P (LoadAnswer, IsOneInEveryMode)
       std::string shown = file == "-" ? "standard input" : file;
       EXPECT_EQ (got.status, 2);
       EXPECT_EQ (got.out, "");
-      EXPECT_EQ (got.err,
-                 "tolvane-inspect: " + shown + ": " + c.reason + "\n");
+      EXPECT_EQ (got.err, "tolvane-inspect: " + shown + ": " + c.reason + "\n");
     }
 }
 
@@ -910,19 +909,19 @@ struct ExecCase
 
 const ExecCase kExecCases[] = {
   { "a program alone", "app" },
-  { "quotes and escapes",
-    R"(app "a b" --name="x y" "q\\\\w" "\\$HOME")" },
-  { "f makes a command per target", "app %f",
+  { "quotes and escapes", R"(app "a b" --name="x y" "q\\\\w" "\\$HOME")" },
+  { "f makes a command per target",
+    "app %f",
     { "/tmp/a", "file:///tmp/b%20c" } },
-  { "F passes the local files in one command", "app %F",
+  { "F passes the local files in one command",
+    "app %F",
     { "/a", "file:///b", "http://x/y" } },
   { "U passes URIs unchanged", "app %U", { "file:///a%20b", "http://x/" } },
   { "i c and k", "app %i %c %k" },
   { "a field code in quotes", "sh -c \"app %f\"", { "/x y" } },
   { "single quotes", "sh -c 'echo hi'" },
   { "targets to a line that opens no file", "app --new", { "/a" } },
-  { "a newline and a control byte", "app \"a\\nb\" %u",
-    { "\x1b[2J" } },
+  { "a newline and a control byte", "app \"a\\nb\" %u", { "\x1b[2J" } },
   { "a target that is not UTF-8", "app %u", { "/tmp/\xff.txt" } },
   { "percent and an unknown code", "app 100%% %z" },
   { "an empty argument", "app \"\" x" },
@@ -1336,9 +1335,9 @@ TEST_F (Inspector, JsonForSeveralFilesAndListIsAnArray)
       Strv names;
       for (GList *m = members; m != NULL; m = m->next)
         names.push_back (static_cast<const char *> (m->data));
-      EXPECT_EQ (names, (Strv{ "id", "type", "name_translated", "no_display",
-                               "hidden", "application_id", "file",
-                               "should_show" }));
+      EXPECT_EQ (names,
+                 (Strv{ "id", "type", "name_translated", "no_display", "hidden",
+                        "application_id", "file", "should_show" }));
     }
   JsonObject *two = json_array_get_object_element (array, 0);
   EXPECT_STREQ (json_object_get_string_member (two, "id"), "kde-two.desktop");
@@ -1360,8 +1359,8 @@ TEST_F (Inspector, JsonForSeveralFilesAndListIsAnArray)
   Env env;
   for (const auto &[name, value] : kAutostart)
     env[name] = expand (value);
-  Outcome autostart = inspect ({ "--list", "--autostart", "--json" },
-                               { .env = env });
+  Outcome autostart =
+      inspect ({ "--list", "--autostart", "--json" }, { .env = env });
   ASSERT_EQ (autostart.status, 0) << escaped (autostart.err);
   g_autoptr (JsonNode) started = parse (autostart.out);
   ASSERT_TRUE (JSON_NODE_HOLDS_ARRAY (started)) << escaped (autostart.out);
@@ -1421,12 +1420,26 @@ TEST_F (Inspector, ManualPage)
   EXPECT_EQ (shown.status, 0);
   EXPECT_EQ (shown.err, "");
 
-  for (const char *text :
-       { "--get", "--list", "--autostart", "--keep-going", "--argv",
-         "--zero-terminated", "--json", "--version", "--help", "EXIT STATUS",
-         "XDG_DATA_DIRS", "XDG_CONFIG_DIRS", "XDG_CURRENT_DESKTOP", "locale",
-         "groups", "file", "id", "should_show", "should_autostart",
-         "tolvane-launcher(3)" })
+  for (const char *text : { "--get",
+                            "--list",
+                            "--autostart",
+                            "--keep-going",
+                            "--argv",
+                            "--zero-terminated",
+                            "--json",
+                            "--version",
+                            "--help",
+                            "EXIT STATUS",
+                            "XDG_DATA_DIRS",
+                            "XDG_CONFIG_DIRS",
+                            "XDG_CURRENT_DESKTOP",
+                            "locale",
+                            "groups",
+                            "file",
+                            "id",
+                            "should_show",
+                            "should_autostart",
+                            "tolvane-launcher(3)" })
     EXPECT_NE (shown.out.find (text), std::string::npos) << escaped (text);
 }
 // The JSON is written as it goes, in the layout of json-glib's pretty
