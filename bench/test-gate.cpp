@@ -227,10 +227,10 @@ TEST (Gate, PlantedSlowdownFails)
                      "TOLVANE_GATE_PLANTED, which an optimised build without "
                      "sanitizers sets";
 
-  // Ten copies of one file, translated as a real one is, about the size of
+  // Ten copies of one file, translated as a real one is, near the size of
   // the shared corpus's median (7 KiB): the launcher library's folder scan
-  // is held to 2% of everything GLib alone executes, and on a file of a
-  // few keys its fixed cost per file is more than that.
+  // is held to 2% of everything GLib alone executes, so its costs per file
+  // and per byte weigh here as on real files.
   std::string text = "[Desktop Entry]\nType=Application\nName=App\n"
                      "Exec=app %U\nIcon=app\nCategories=Office;\n"
                      "Terminal=false\nComment=Does things\n"
