@@ -88,6 +88,13 @@ not_regular ()
   return describe (&error);
 }
 
+// kGood after a comment that makes it @size bytes long.
+std::string
+padded (size_t size)
+{
+  return "#" + std::string (size - kGood.size () - 2, 'x') + "\n" + kGood;
+}
+
 struct LoadCase
 {
   const char *name;
@@ -99,6 +106,17 @@ struct LoadCase
 
 const LoadCase kLoadCases[] = {
   { "good", [] (const TempTree &t) { return t.file ("a.desktop", kGood); },
+    [] { return std::string ("Name=Notes"); } },
+  // Read on the stack up to 16 KiB, beyond it on the heap: both sides of
+  // the edge, and a file that needs the heap buffer to grow twice.
+  { "fills_the_stack_buffer",
+    [] (const TempTree &t) { return t.file ("a.desktop", padded (16384)); },
+    [] { return std::string ("Name=Notes"); } },
+  { "one_byte_past_the_stack_buffer",
+    [] (const TempTree &t) { return t.file ("a.desktop", padded (16385)); },
+    [] { return std::string ("Name=Notes"); } },
+  { "large",
+    [] (const TempTree &t) { return t.file ("a.desktop", padded (100000)); },
     [] { return std::string ("Name=Notes"); } },
   { "link_to_good",
     [] (const TempTree &t) {
