@@ -30,7 +30,8 @@ import ctypes
 import errno
 import importlib
 import os
-from ctypes import POINTER, byref, c_bool, c_char_p, c_int, c_size_t, c_void_p
+import sys
+from ctypes import POINTER, c_bool, c_char_p, c_int, c_size_t, c_void_p
 from typing import (
     TYPE_CHECKING,
     Any,
@@ -108,7 +109,10 @@ def _corvel(name: str, restype: Any, *argtypes: Any) -> Any:
 
 
 _strv = POINTER(c_char_p)
-_error_p = POINTER(POINTER(_GError))
+# An error location is passed as it is: for a POINTER argument ctypes
+# applies byref() itself, quicker than a call of byref().
+_ErrorLocation = POINTER(_GError)
+_error_p = POINTER(_ErrorLocation)
 
 # GLib, for freeing what the libraries hand over, and for reading their
 # errors. g_free takes only _Owned strings, which ctypes passes on
@@ -164,8 +168,10 @@ _any_locale_string_list = _declare(
 _WalkFunc = ctypes.CFUNCTYPE(c_int, c_char_p, c_char_p, c_void_p, c_void_p)
 _walk = _declare(_launcher, "tolvane_walk", None, c_int, _strv, _WalkFunc, c_void_p)
 _WALK_APPLICATIONS, _WALK_AUTOSTART = 0, 1  # TolvaneWalkKind
-_should_show = _declare(_launcher, "tolvane_entry_should_show", c_int, c_void_p, _strv)
-_should_autostart = _declare(
+_should_show: Callable[[int, Any], int] = _declare(
+    _launcher, "tolvane_entry_should_show", c_int, c_void_p, _strv
+)
+_should_autostart: Callable[[int, Any], int] = _declare(
     _launcher, "tolvane_entry_should_autostart", c_int, c_void_p, _strv
 )
 _commands = POINTER(_strv)
@@ -183,6 +189,9 @@ _exec_argv = _declare(
 _exec_argv_free = _declare(_launcher, "tolvane_exec_argv_free", None, _commands)
 
 _DESKTOP = DESKTOP_GROUP.encode()
+# What os.fsencode and os.fsdecode do, without their calls on each path.
+_FS_ENCODING, _FS_ERRORS = sys.getfilesystemencoding(), sys.getfilesystemencodeerrors()
+_new = object.__new__
 
 
 def _text(answer: _Owned) -> str | None:
@@ -193,10 +202,20 @@ def _text(answer: _Owned) -> str | None:
     return value.decode("utf-8", "surrogateescape")
 
 
-def _strings(array: Any, length: c_size_t) -> list[str] | None:
+def _strings(array: Any) -> list[str] | None:
+    # To the NULL that ends it: quicker than asking for the length, which
+    # would take a new c_size_t on every call, as ctypes lets other threads
+    # run during the call.
     if not array:
         return None
-    strings = [s.decode("utf-8", "surrogateescape") for s in array[: length.value]]
+    strings = []
+    i = 0
+    while True:
+        item = array[i]
+        if item is None:
+            break
+        strings.append(item.decode("utf-8", "surrogateescape"))
+        i += 1
     _g_strfreev(array)
     return strings
 
@@ -310,13 +329,18 @@ class _List(_Accessor[Optional[List[str]]]):
         free = _g_strfreev
 
         def get(entry: Entry) -> list[str] | None:
-            # A length for each call: ctypes lets other threads run during
-            # the call, so a shared one could be overwritten.
-            length = c_size_t()
-            array = function(entry._ptr, byref(length))
+            # _strings() written out: one Python call less on every list.
+            array = function(entry._ptr, None)
             if not array:
                 return None
-            strings = [s.decode("utf-8", "surrogateescape") for s in array[: length.value]]
+            strings = []
+            i = 0
+            while True:
+                item = array[i]
+                if item is None:
+                    break
+                strings.append(item.decode("utf-8", "surrogateescape"))
+                i += 1
             free(array)
             return strings
 
@@ -440,14 +464,16 @@ class Entry(metaclass=_Constructors):
         :class:`LoadError` for every other reason, both with the library's
         message.
         """
-        encoded = os.fsencode(path)
+        encoded = (
+            path.encode(_FS_ENCODING, _FS_ERRORS) if type(path) is str else os.fsencode(path)
+        )
         if b"\0" in encoded:
             raise ValueError("embedded null byte")
-        error = POINTER(_GError)()
-        pointer = _load(encoded, _KEEP_TRANSLATIONS if keep_translations else 0, byref(error))
+        error = _ErrorLocation()
+        pointer = _load(encoded, _KEEP_TRANSLATIONS if keep_translations else 0, error)
         if not pointer:
             raise _take_error(error, encoded)
-        entry: Entry = object.__new__(cls)
+        entry: Entry = _new(cls)
         entry._ptr = pointer
         entry._path = encoded
         return entry
@@ -468,9 +494,9 @@ class Entry(metaclass=_Constructors):
             data = data.encode("utf-8", "surrogateescape")
         elif not isinstance(data, bytes):
             data = memoryview(data).tobytes()
-        error = POINTER(_GError)()
+        error = _ErrorLocation()
         flags = _KEEP_TRANSLATIONS if keep_translations else 0
-        pointer = _load_data(data, len(data), flags, byref(error))
+        pointer = _load_data(data, len(data), flags, error)
         if not pointer:
             raise _take_error(error, None)
         entry: Entry = object.__new__(cls)
@@ -518,8 +544,7 @@ class Entry(metaclass=_Constructors):
         see g_corvel_entry_strv_value(). ``None`` if the group or key is
         missing; a ``None`` group gives ``None`` at once.
         """
-        length = c_size_t()
-        return _strings(_strv_value(self._ptr, _group(group), _name(key), byref(length)), length)
+        return _strings(_strv_value(self._ptr, _group(group), _name(key), None))
 
     def bool_value(self, group: str | None, key: str) -> bool:
         """Reads ``key`` of ``group`` as a boolean; see
@@ -556,14 +581,12 @@ class Entry(metaclass=_Constructors):
         kept at load (see :meth:`from_file`), such as ``Name[de]`` under
         ``LANGUAGE=de``; ``None`` if the group is missing.
         """
-        length = c_size_t()
-        return _strings(_group_keys(self._ptr, _name(group), byref(length)), length)
+        return _strings(_group_keys(self._ptr, _name(group), None))
 
     @property
     def groups(self) -> list[str]:
         """The groups of the file in file order."""
-        length = c_size_t()
-        return _strings(_groups(self._ptr, byref(length)), length) or []
+        return _strings(_groups(self._ptr, None)) or []
 
     @property
     def start_group(self) -> str | None:
@@ -607,11 +630,7 @@ class Entry(metaclass=_Constructors):
         language as for :attr:`name`; ``None`` when absent. See
         tolvane_entry_locale_string_list().
         """
-        length = c_size_t()
-        return _strings(
-            _any_locale_string_list(self._ptr, _DESKTOP, b"Keywords", None, byref(length)),
-            length,
-        )
+        return _strings(_any_locale_string_list(self._ptr, _DESKTOP, b"Keywords", None, None))
 
     @property
     def actions(self) -> list[str] | None:
@@ -637,7 +656,9 @@ class Entry(metaclass=_Constructors):
         ``str`` split on ``:`` as ``$XDG_CURRENT_DESKTOP`` is; ``None``
         reads ``$XDG_CURRENT_DESKTOP`` at each call.
         """
-        return bool(_should_show(self._ptr, _desktops(desktops)))
+        if desktops is None:
+            return _should_show(self._ptr, None) != 0
+        return _should_show(self._ptr, _desktops(desktops)) != 0
 
     def should_autostart(self, desktops: Iterable[str] | None = None) -> bool:
         """Tells whether a session on ``desktops`` starts the entry, one of
@@ -645,7 +666,7 @@ class Entry(metaclass=_Constructors):
         :meth:`should_show` but for "NoDisplay". ``desktops`` as for
         :meth:`should_show`.
         """
-        return bool(_should_autostart(self._ptr, _desktops(desktops)))
+        return _should_autostart(self._ptr, _desktops(desktops)) != 0
 
     def exec_argv(self, *targets: PathLike, action: str | None = None) -> list[list[str]]:
         """The commands that open ``targets`` (URIs or local paths), each an
@@ -664,8 +685,8 @@ class Entry(metaclass=_Constructors):
         """
         group = None if action is None else _name("Desktop Action " + action)
         uris = _strv_of([_path(target) for target in targets]) if targets else None
-        error = POINTER(_GError)()
-        commands = _exec_argv(self._ptr, group, uris, self._path, 0, byref(error))
+        error = _ErrorLocation()
+        commands = _exec_argv(self._ptr, group, uris, self._path, 0, error)
         if not commands:
             e = error.contents
             message = e.message.decode("utf-8", "replace")
@@ -705,8 +726,7 @@ class Entry(metaclass=_Constructors):
         ``None`` if the section or the key is missing. See
         g_corvel_entry_app_strv_value().
         """
-        length = c_size_t()
-        return _strings(_app_strv_value(self._ptr, _name(key), byref(length)), length)
+        return _strings(_app_strv_value(self._ptr, _name(key), None))
 
     def app_bool_value(self, key: str) -> bool:
         """Reads ``key`` from the application section as a boolean: true only
@@ -749,12 +769,12 @@ def _walk_found(kind: int, folders: Iterable[PathLike] | None) -> list[_Found]:
 def _walk_yield(
     kind: int, folders: Iterable[PathLike] | None, onerror: Callable[[OSError], object] | None
 ) -> Iterator[tuple[str, str]]:
-    fsdecode = os.fsdecode
+    encoding, errors = _FS_ENCODING, _FS_ERRORS
     for item in _walk_found(kind, folders):
-        if not isinstance(item, OSError):
-            yield fsdecode(item[0]), fsdecode(item[1])
+        if type(item) is tuple:
+            yield item[0].decode(encoding, errors), item[1].decode(encoding, errors)
         elif onerror is not None:
-            onerror(item)
+            onerror(item)  # type: ignore[arg-type]
 
 
 def applications(
