@@ -9,6 +9,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -50,14 +51,18 @@
  * No message repeats the path: the caller has it.
  *
  * tolvane_entry_locale_string() and tolvane_entry_locale_string_list() read
- * a translated key. Given a language, they answer what GLib answers a
- * process whose only language it is: `KEY[V]` for each variant V that
- * g_get_locale_variants() gives, most specific first (`de_DE@euro`,
- * `de_DE`, `de@euro`, `de`), then `KEY[C]`, as GLib's list of the process's
- * languages always ends with C, then the untranslated `KEY`. Given %NULL,
- * they read the process's languages, g_get_language_names(), the only
- * place where this module reads the environment (the locale variables,
- * through GLib).
+ * a translated key. Given a language, they try `KEY[V]` for each variant V
+ * that g_get_locale_variants() gives, most specific first (`de_DE@euro`,
+ * `de_DE`, `de@euro`, `de`), then the untranslated `KEY`. Given %NULL,
+ * they try the process's languages, g_get_language_names(), in order: the
+ * only place where this module reads the environment (the locale
+ * variables, through GLib).
+ *
+ * A `KEY[C]` is never read: C is the absence of a language, and the
+ * untranslated value is its text. GLib 2.84 reads it nowhere either, while
+ * GLib 2.74's lookup reads it under any locale that has no translation of
+ * its own, so g_corvel_entry_get_locale_string() answers differently on the
+ * two releases and these functions do not.
  *
  * GKeyFile keeps, at load, only the translations into the process's
  * languages. A translation into another language can only be read from an
@@ -156,21 +161,22 @@ translated_list (GCorvelEntry *entry, const gchar *group, const gchar *key,
 }
 
 /* The locales a lookup tries before the untranslated key, in order: the
- * process's, or those of @language followed by C as GLib's own list ends. */
+ * process's, or those of @language; never C. */
 gchar **
 lookup_locales (const gchar *language)
 {
-  if (language == NULL)
-    return g_strdupv (const_cast<gchar **> (g_get_language_names ()));
-  gchar **variants = g_get_locale_variants (language);
-  if (g_strv_contains (variants, "C"))
-    return variants;
-  guint n = g_strv_length (variants);
-  variants =
-      static_cast<gchar **> (g_realloc_n (variants, n + 2, sizeof (gchar *)));
-  variants[n] = g_strdup ("C");
-  variants[n + 1] = NULL;
-  return variants;
+  gchar **locales =
+      language == NULL
+          ? g_strdupv (const_cast<gchar **> (g_get_language_names ()))
+          : g_get_locale_variants (language);
+  gchar **kept = locales;
+  for (gchar **locale = locales; *locale != NULL; locale++)
+    if (strcmp (*locale, "C") == 0)
+      g_free (*locale);
+    else
+      *kept++ = *locale;
+  *kept = NULL;
+  return locales;
 }
 } // namespace
 
@@ -260,12 +266,11 @@ tolvane_entry_load_data (const gchar *data, gsize length, GKeyFileFlags flags,
  * @language: (nullable): a language such as `de_DE`, or %NULL for the
  *   process's languages
  *
- * Reads @key of @group translated into @language, as GLib would for a
- * process whose only language is @language, or into the process's
- * languages when @language is %NULL, as
- * g_corvel_entry_get_locale_string() does. A language the process does not
- * use can only be read from an entry loaded with
- * %G_KEY_FILE_KEEP_TRANSLATIONS.
+ * Reads @key of @group translated into @language, or into the process's
+ * languages when @language is %NULL, by the rules of the
+ * [module's description][tolvane-launcher-load] (which never read
+ * `KEY[C]`). A language the process does not use can only be read from an
+ * entry loaded with %G_KEY_FILE_KEEP_TRANSLATIONS.
  *
  * Returns: (transfer full) (nullable): the translation, else the
  *   untranslated value, or %NULL if the key is missing
@@ -278,8 +283,6 @@ tolvane_entry_locale_string (GCorvelEntry *entry, const gchar *group,
   tolvane_return_val_if_fail (group != NULL, NULL);
   tolvane_return_val_if_fail (key != NULL, NULL);
 
-  if (language == NULL)
-    return g_corvel_entry_get_locale_string (entry, group, key);
   g_auto (GStrv) locales = lookup_locales (language);
   for (gchar **locale = locales; *locale != NULL; locale++)
     if (gchar *value = translated_value (entry, group, key, *locale))

@@ -353,10 +353,13 @@ INSTANTIATE_TEST_SUITE_P (Launcher, Precondition,
 
 // ---- Any language ----
 
-// Every variant of German, and C; each case leaves some out.
+// Every variant of German, C and C.UTF-8; each case leaves some out.
 const char *const kNames[] = { "Name[de_DE@euro]=de_DE@euro\n",
-                               "Name[de@euro]=de@euro\n", "Name[de_DE]=de_DE\n",
-                               "Name[de]=de\n", "Name[C]=C\n" };
+                               "Name[de@euro]=de@euro\n",
+                               "Name[de_DE]=de_DE\n",
+                               "Name[de]=de\n",
+                               "Name[C]=C\n",
+                               "Name[C.UTF-8]=C.UTF-8\n" };
 
 struct LocaleCase
 {
@@ -375,14 +378,14 @@ const LocaleCase kLocaleCases[] = {
   { "language_alone", 1 | 2 | 4, "de_DE@euro", "de" },
   { "codeset_ignored", 0, "de_DE.UTF-8", "de_DE" },
   { "territory_not_added", 0, "de", "de" },
-  { "c_after_the_variants", 1 | 2 | 4 | 8, "de_DE@euro", "C" },
-  { "c_for_another_language", 0, "fr_FR", "C" },
+  // C is no language: KEY[C] is never read, on any GLib release.
+  { "c_never_read", 1 | 2 | 4 | 8, "de_DE@euro", "Plain" },
+  { "c_not_for_another_language", 0, "fr_FR", "Plain" },
   { "untranslated_last", 1 | 2 | 4 | 8 | 16, "de_DE@euro", "Plain" },
-  { "c_itself", 0, "C", "C" },
-  { "c_itself_without_it", 16, "C", "Plain" },
+  { "c_itself", 0, "C", "Plain" },
   // The test's own LC_ALL=C.UTF-8 and empty LANGUAGE: C.UTF-8, then C.
-  { "process_languages", 0, nullptr, "C" },
-  { "process_languages_without_c", 16, nullptr, "Plain" },
+  { "process_languages", 0, nullptr, "C.UTF-8" },
+  { "process_languages_but_c", 32, nullptr, "Plain" },
 };
 
 class Locale : public LogTest, public ::testing::WithParamInterface<LocaleCase>
