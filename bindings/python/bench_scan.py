@@ -1,27 +1,29 @@
 # SPDX-FileCopyrightText: The libtolvane-glib authors
 # SPDX-License-Identifier: LGPL-2.1-or-later
 
-"""A launcher scan from Python: tolvane beside the same calls made bare
-through ctypes, pyxdg and GLib's GKeyFile through PyGObject, side by side
-in one run.
+"""A launcher scan from Python: tolvane beside the same C functions called
+bare through ctypes, pyxdg and GLib's GKeyFile through PyGObject, side by
+side in one run.
 
-Each contender loads every file from its path and asks it the same
-questions as the C benchmark's scan: type, translated name, icon, exec
+The tolvane row is what a launcher writes with the module: the walk of
+applications(), Entry.from_file for each path, should_show() and the same
+questions as the C benchmark's scan (type, translated name, icon, exec
 line, TryExec, NoDisplay, Hidden, OnlyShowIn, NotShowIn, Categories,
-MimeType, Terminal, StartupNotify and the application id. The bare ctypes
-row makes the module's own C calls, declared the same way, with the
-module's check that a path is a regular file (so that a FIFO cannot block
-the scan) and none of its other checks, so the two rows differ by what the
-wrapping adds. pyxdg and PyGObject are used as a reader would use them,
-without that check. Prints
-microseconds per file (the best of the rounds, the rounds interleaved) and
-each contender's time over tolvane's; a contender that is not installed is
-left out. Not a gate.
+MimeType, Terminal, StartupNotify and the application id). The bare ctypes
+row calls the same C functions with the same arguments (tolvane_walk with
+a ctypes callback, tolvane_entry_load with an error location,
+tolvane_entry_should_show, the accessors), declared the same way, and
+keeps paths as bytes: the two rows differ by what the module adds (str
+paths, objects, exceptions). pyxdg and PyGObject have no desktop-file ID
+walk and no should-show: they are given the walk's list of files and load
+and ask each as a reader would. Prints microseconds per file (the best of
+the rounds, the rounds interleaved) and each contender's time over
+tolvane's; a contender that is not installed is left out. Not a gate.
 
 Usage: bench_scan.py [FOLDER] [ROUNDS]; ROUNDS defaults to 50, FOLDER to $TOLVANE_CORPUS,
 else the folder given to Meson as -Dcorpus, else the XDG applications
 folders, as for the C benchmarks. `meson compile -C BUILD bench-python`
-runs it on the library of that build.
+runs it on the libraries of that build.
 """
 
 import ctypes
@@ -41,33 +43,33 @@ DE = "Desktop Entry"
 APP_GROUPS = ("X-Application", "X-Tarnhold", "Tarnhold")
 
 
-def corpus(folder):
-    return [path for _, path in tolvane.applications(None if folder is None else [folder])]
-
-
-def scan_tolvane(files):
-    accepted = 0
-    for path in files:
+def scan_tolvane(folders):
+    shown = 0
+    for _, path in tolvane.applications(folders):
         try:
             e = tolvane.Entry.from_file(path)
         except tolvane.LoadError:
             continue
-        accepted += 1
+        shown += e.should_show()
         e.app_type, e.name, e.icon, e.exec, e.try_exec
         e.no_display, e.hidden, e.only_show_in, e.not_show_in, e.categories
         e.mime_type, e.terminal, e.startup_notify, e.application_id
-    return accepted
+    return shown
 
 
 def bare_scan():
-    from ctypes import POINTER, byref, c_bool, c_char_p, c_size_t, c_void_p
+    from ctypes import POINTER, byref, c_bool, c_char_p, c_int, c_size_t, c_void_p
 
     glib = ctypes.CDLL("libglib-2.0.so.0")
     lib = ctypes.CDLL("libtolvane-glib.so.1")
+    launcher = ctypes.CDLL("libtolvane-launcher.so.0")
     strv = POINTER(c_char_p)
 
     class Owned(c_char_p):
         pass
+
+    class GError(ctypes.Structure):
+        _fields_ = [("domain", ctypes.c_uint32), ("code", c_int), ("message", c_char_p)]
 
     def c(library, name, restype, *argtypes):
         function = library[name]
@@ -76,13 +78,12 @@ def bare_scan():
 
     g_free = glib.g_free
     strfreev = c(glib, "g_strfreev", None, strv)
-    key_file_new = c(glib, "g_key_file_new", c_void_p)
-    # The module's check that keeps a FIFO from blocking the scan.
-    is_regular = c(glib, "g_file_test", ctypes.c_int, c_char_p, ctypes.c_int)
-    load = c(glib, "g_key_file_load_from_file", ctypes.c_int, c_void_p, c_char_p, ctypes.c_int,
-             c_void_p)
-    key_file_unref = c(glib, "g_key_file_unref", None, c_void_p)
-    new = c(lib, "g_corvel_entry_new_from_keyfile", c_void_p, c_void_p)
+    error_free = c(glib, "g_error_free", None, POINTER(GError))
+    walk_func = ctypes.CFUNCTYPE(c_int, c_char_p, c_char_p, c_void_p, c_void_p)
+    walk = c(launcher, "tolvane_walk", None, c_int, strv, walk_func, c_void_p)
+    load = c(launcher, "tolvane_entry_load", c_void_p, c_char_p, c_int,
+             POINTER(POINTER(GError)))
+    should_show = c(launcher, "tolvane_entry_should_show", c_int, c_void_p, strv)
     unref = c(lib, "g_corvel_entry_unref", None, c_void_p)
     locale = c(lib, "g_corvel_entry_get_locale_string", Owned, c_void_p, c_char_p, c_char_p)
     app_type, icon, exec_, try_exec, app_id = (
@@ -112,25 +113,32 @@ def bare_scan():
         strfreev(array)
         return out
 
-    def scan(files):
-        accepted = 0
-        for path in files:
-            encoded = os.fsencode(path)
-            if not is_regular(encoded, 1):  # G_FILE_TEST_IS_REGULAR
+    def scan(folders):
+        found = []
+
+        def visit(desktop_id, path, error, data):
+            if error is None:
+                found.append(path)
+            return 1
+
+        dirs = None
+        if folders is not None:
+            dirs = (c_char_p * (len(folders) + 1))(*[os.fsencode(f) for f in folders])
+        walk(0, dirs, walk_func(visit), None)  # TOLVANE_WALK_APPLICATIONS
+        shown = 0
+        for path in found:
+            error = POINTER(GError)()
+            e = load(path, 0, byref(error))
+            if not e:
+                error_free(error)
                 continue
-            kf = key_file_new()
-            if not load(kf, encoded, 0, None):
-                key_file_unref(kf)
-                continue
-            accepted += 1
-            e = new(kf)
+            shown += should_show(e, None)
             text(app_type(e)), text(locale(e, de, name)), text(icon(e)), text(exec_(e))
             text(try_exec(e)), no_display(e), hidden(e), strings(only(e, length_p))
             strings(never(e, length_p)), strings(categories(e, length_p))
             strings(mime(e, length_p)), terminal(e), notify(e), text(app_id(e))
             unref(e)
-            key_file_unref(kf)
-        return accepted
+        return shown
 
     return scan
 
@@ -218,38 +226,42 @@ def main():
     folder = (sys.argv[1] if len(sys.argv) > 1 else None) or os.environ.get("TOLVANE_CORPUS") \
         or os.environ.get("TOLVANE_CORPUS_OPTION")
     rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 50
-    files = corpus(folder)
+    folders = None if folder is None else [folder]
+    files = [path for _, path in tolvane.applications(folders)]
     if not files:
         print("bench_scan: no desktop entries found; give a FOLDER or set TOLVANE_CORPUS")
         return 0
-    contenders = [("tolvane", scan_tolvane), ("bare ctypes", bare_scan())]
+    # The rows that walk are given the folders, the others the files.
+    contenders = [("tolvane", scan_tolvane, folders), ("bare ctypes", bare_scan(), folders)]
     for label, make in (("pyxdg", pyxdg_scan), ("PyGObject GKeyFile", gkeyfile_scan)):
         try:
-            contenders.append((label, make()))
+            contenders.append((label, make(), files))
         except ImportError:
             print(f"{label}: not installed, left out")
 
-    accepted = {label: scan(files) for label, scan in contenders}
-    best = dict.fromkeys(accepted, float("inf"))
+    # tolvane and the bare calls count the entries shown, the others those loaded.
+    counted = {label: scan(given) for label, scan, given in contenders}
+    best = dict.fromkeys(counted, float("inf"))
     for _ in range(rounds):
-        for label, scan in contenders:
+        for label, scan, given in contenders:
             start = time.perf_counter()
-            scan(files)
+            scan(given)
             best[label] = min(best[label], time.perf_counter() - start)
 
     print(f"launcher scan of {len(files)} files from {folder or 'the XDG applications folders'}, "
           f"LANG=de_DE.UTF-8, {sys.executable} {sys.version.split()[0]}, best of {rounds}")
-    print(f"{'contender':<20} {'us per file':>12} {'accepted':>9} {'time / tolvane':>15}")
+    print(f"{'contender':<20} {'us per file':>12} {'counted':>8} {'time / tolvane':>15}")
     mine = best["tolvane"]
     for label, seconds in best.items():
-        print(f"{label:<20} {seconds / len(files) * 1e6:12.1f} {accepted[label]:>9} "
+        print(f"{label:<20} {seconds / len(files) * 1e6:12.1f} {counted[label]:>8} "
               f"{seconds / mine:14.3f}x")
-    # The module's goals, as ratios: at most 1.05 times the bare calls' time,
-    # at least 2 times faster than pyxdg and 1.15 times faster than GKeyFile.
+    # The module's goal: at most 1.05 times the bare calls' time. The others
+    # do less (no walk, no should-show), so their ratios are for reading.
     print(f"tolvane costs {mine / best['bare ctypes']:.3f}x bare ctypes (goal <= 1.05)", end="")
-    for label, goal in (("pyxdg", 2.0), ("PyGObject GKeyFile", 1.15)):
+    for label in ("pyxdg", "PyGObject GKeyFile"):
         if label in best:
-            print(f"; {best[label] / mine:.2f}x faster than {label} (goal >= {goal})", end="")
+            print(f"; {label} takes {best[label] / mine:.2f}x tolvane's time without a walk "
+                  "or should-show", end="")
     print()
     return 0
 
