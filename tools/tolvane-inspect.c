@@ -3,17 +3,17 @@
  */
 
 /* tolvane-inspect: prints the answers the library gives for desktop entry
- * files, as aligned text or JSON; one answer for scripts (--get); or the
- * entries a launcher sees (--list). tolvane-inspect(1) documents it. */
+ * files, as aligned text or JSON; one answer for scripts (--get); the
+ * entries a launcher or a session sees (--list); or the commands an entry
+ * starts (--argv). Loading, the walk, should-show and the Exec line are
+ * libtolvane-launcher's, so the tool answers as every other caller of it
+ * does. tolvane-inspect(1) documents it. */
 #include "tolvane-glib.h"
+#include "tolvane-launcher.h"
 
 #include "accessors.h"
 #include "app-groups.h"
-#include "desktop-files.h"
 #include "inspect-render.h"
-
-#include <glib/gstdio.h>
-#include <sys/stat.h>
 
 #include <errno.h>
 #include <locale.h>
@@ -25,9 +25,10 @@
 enum
 {
   EXIT_FOUND = 0,
-  EXIT_NOT_FOUND = 1, /* --get had no answer in any file */
+  EXIT_NOT_FOUND = 1, /* --get had no answer in any file, --argv no Exec */
   EXIT_TROUBLE = 2,   /* a usage error, a file or folder that did not load,
-                         or output that was not written */
+                         an Exec line that does not parse, or output that
+                         was not written */
 };
 
 static const char *
@@ -64,17 +65,14 @@ usage_error (const char *message)
   return EXIT_TROUBLE;
 }
 
-/* Loads @file, "-" for standard input, as the library's constructors do,
- * but keeps GKeyFile's error to report it; a file without a "Desktop
- * Entry" group fails too. Opening a FIFO or a device would wait for a
- * writer or read forever, so anything but a regular file is refused from
- * its stat, in GLib's words for a folder. */
+/* Loads @file, "-" for standard input, as the launcher library loads, and
+ * names it on standard error with the library's reason when it does not
+ * load. */
 static GCorvelEntry *
 load (const char *file)
 {
-  g_autoptr (GKeyFile) key_file = g_key_file_new ();
   g_autoptr (GError) error = NULL;
-  bool loaded;
+  GCorvelEntry *entry;
   if (strcmp (file, "-") == 0)
     {
       g_autoptr (GString) text = g_string_new (NULL);
@@ -87,33 +85,14 @@ load (const char *file)
           fail (file, g_strerror (errno));
           return NULL;
         }
-      loaded = g_key_file_load_from_data (key_file, text->str, text->len,
-                                          G_KEY_FILE_NONE, &error);
+      entry = tolvane_entry_load_data (text->str, text->len, G_KEY_FILE_NONE,
+                                       &error);
     }
   else
-    {
-      GStatBuf st;
-      if (g_stat (file, &st) != 0)
-        {
-          fail (file, g_strerror (errno));
-          return NULL;
-        }
-      if (!S_ISREG (st.st_mode))
-        {
-          fail (file, g_dgettext ("glib20", "Not a regular file"));
-          return NULL;
-        }
-      loaded =
-          g_key_file_load_from_file (key_file, file, G_KEY_FILE_NONE, &error);
-    }
-
-  if (!loaded)
+    entry = tolvane_entry_load (file, G_KEY_FILE_NONE, &error);
+  if (entry == NULL)
     fail (file, error->message);
-  else if (!g_key_file_has_group (key_file, G_KEY_FILE_DESKTOP_GROUP))
-    fail (file, "no \"" G_KEY_FILE_DESKTOP_GROUP "\" group");
-  else
-    return g_corvel_entry_new_from_keyfile (key_file);
-  return NULL;
+  return entry;
 }
 
 /* The answers the inspector shows besides the library's fixed-key
@@ -431,7 +410,7 @@ add_input (GPtrArray *inputs, const char *path, const char *id)
 }
 
 /* The columns of --list after the ID, by the names the inspector shows;
- * the file's path comes last. */
+ * the file's path and the should-show answer follow them. */
 static const char *const list_columns[] = {
   G_KEY_FILE_DESKTOP_KEY_TYPE,
   "Name (translated)",
@@ -446,6 +425,7 @@ typedef struct
 {
   const Query *query; /* --get, else NULL */
   bool list;
+  bool autostart; /* --list --autostart */
   bool json;
   bool several; /* name each file, or put the JSON values in an array */
   JsonOut j;
@@ -453,9 +433,21 @@ typedef struct
   bool found;   /* --get had an answer */
 } Show;
 
+/* The last column of --list: whether a menu shows the entry, or a session
+ * starts it, on the current desktops. */
+static Answer
+ask_should (const Show *show, GCorvelEntry *entry)
+{
+  Answer a = { TOLVANE_KIND_BOOL, NULL, NULL, false };
+  a.boolean = show->autostart ? tolvane_entry_should_autostart (entry, NULL)
+                              : tolvane_entry_should_show (entry, NULL);
+  return a;
+}
+
 static void
 list_entry (Show *show, const Input *in, GCorvelEntry *entry)
 {
+  Answer should = ask_should (show, entry);
   if (show->json)
     {
       JsonOut *j = &show->j;
@@ -464,6 +456,8 @@ list_entry (Show *show, const Input *in, GCorvelEntry *entry)
       for (gsize i = 0; i < N_LIST_COLUMNS; i++)
         json_field (j, find_field (list_columns[i]), entry);
       json_member_string (j, "file", in->path);
+      json_member (j, show->autostart ? "should_autostart" : "should_show");
+      json_answer (j, &should);
       json_close (j, '}');
       return;
     }
@@ -478,7 +472,8 @@ list_entry (Show *show, const Input *in, GCorvelEntry *entry)
       answer_clear (&a);
     }
   g_autofree gchar *shown_path = escape (in->path, 0);
-  printf ("\t%s\n", shown_path);
+  g_autofree gchar *shown_should = answer_text (&should, NULL);
+  printf ("\t%s\t%s\n", shown_path, shown_should);
 }
 
 /* With several files each line starts with the file's name, as grep's do,
@@ -559,76 +554,115 @@ show_all (Show *show, GPtrArray *inputs)
   return all_loaded;
 }
 
-/* Every *.desktop file under @dir, in sorted order; each folder that
- * cannot be opened is reported, by GLib's message, which names it. */
-static GPtrArray *
-desktop_files (const char *dir, bool *trouble)
+/* Where the walk's finds go, and whether it met trouble. */
+typedef struct
 {
-  g_autoptr (GPtrArray) errors =
-      g_ptr_array_new_with_free_func ((GDestroyNotify) g_error_free);
-  GPtrArray *paths = tolvane_desktop_files (dir, errors);
-  for (guint i = 0; i < errors->len; i++)
-    fail_line (((GError *) errors->pdata[i])->message);
-  *trouble |= errors->len > 0;
-  return paths;
-}
+  GPtrArray *inputs;
+  bool *trouble;
+} Gather;
 
-static gint
-compare_ids (gconstpointer a, gconstpointer b, gpointer data)
-{
-  (void) data;
-  return strcmp (a, b);
-}
-
+/* A folder or a link the walk could not read is named as a file that
+ * does not load is, and the walk goes on. */
 static gboolean
-add_launcher_entry (gpointer id, gpointer path, gpointer inputs)
+gather_found (const gchar *id, const gchar *path, const GError *error,
+              gpointer data)
 {
-  add_input (inputs, path, id);
-  return FALSE;
-}
-
-/* The entries a launcher sees, in the order of their desktop-file IDs: the
- * path under the applications folder with "/" turned into "-". The first
- * folder that has an ID wins. */
-static void
-gather_launcher_entries (GPtrArray *inputs, bool *trouble)
-{
-  g_autoptr (GTree) ids = g_tree_new_full (compare_ids, NULL, g_free, g_free);
-  g_autoptr (GPtrArray) dirs = tolvane_application_dirs ();
-  for (guint i = 0; i < dirs->len; i++)
+  Gather *gather = data;
+  if (error != NULL)
     {
-      const char *dir = dirs->pdata[i];
-      if (!g_file_test (dir, G_FILE_TEST_IS_DIR))
-        continue;
-      g_autoptr (GPtrArray) paths = desktop_files (dir, trouble);
-      for (guint p = 0; p < paths->len; p++)
-        {
-          const char *path = paths->pdata[p];
-          gchar *id = g_strdup (path + strlen (dir) + 1);
-          g_strdelimit (id, "/", '-');
-          if (g_tree_lookup (ids, id) == NULL)
-            g_tree_insert (ids, id, g_strdup (path));
-          else
-            g_free (id);
-        }
+      fail (path, error->message);
+      *gather->trouble = true;
     }
-  g_tree_foreach (ids, add_launcher_entry, inputs);
+  else
+    add_input (gather->inputs, path, id);
+  return TRUE;
 }
 
-/* The files to inspect: each FILE, a folder standing for the *.desktop
- * files under it. */
+/* The entries of the walk of @kind over @dirs, or over the XDG folders
+ * when @dirs is NULL, in the walk's order. */
+static void
+gather_walk (GPtrArray *inputs, TolvaneWalkKind kind, const char *const *dirs,
+             bool *trouble)
+{
+  Gather gather = { inputs, trouble };
+  tolvane_walk (kind, dirs, gather_found, &gather);
+}
+
+/* The files to inspect: each FILE, a folder standing for the entries the
+ * applications walk finds in it. */
 static void
 gather_files (GPtrArray *inputs, char **files, bool *trouble)
 {
   for (char **f = files; *f != NULL; f++)
     if (strcmp (*f, "-") != 0 && g_file_test (*f, G_FILE_TEST_IS_DIR))
       {
-        g_autoptr (GPtrArray) paths = desktop_files (*f, trouble);
-        for (guint i = 0; i < paths->len; i++)
-          add_input (inputs, paths->pdata[i], NULL);
+        const char *const dirs[] = { *f, NULL };
+        gather_walk (inputs, TOLVANE_WALK_APPLICATIONS, dirs, trouble);
       }
     else
       add_input (inputs, *f, NULL);
+}
+
+/* --argv: the commands that the Exec line of @file starts for @targets,
+ * one argument a line and an empty line between commands; with @zero each
+ * argument and each command end with a NUL instead; or a JSON array of
+ * arrays. Standard input has no path for %k. */
+static int
+print_commands (const char *file, const char *const *targets, bool json,
+                bool zero)
+{
+  g_autoptr (GCorvelEntry) entry = load (file);
+  if (entry == NULL)
+    return EXIT_TROUBLE;
+  g_autoptr (GError) error = NULL;
+  const char *path = strcmp (file, "-") == 0 ? NULL : file;
+  gchar ***commands = tolvane_entry_exec_argv (entry, NULL, targets, path,
+                                               TOLVANE_EXEC_NONE, &error);
+  if (commands == NULL)
+    {
+      /* No Exec is no answer, as --get Exec has none. */
+      if (g_error_matches (error, TOLVANE_EXEC_ERROR,
+                           TOLVANE_EXEC_ERROR_NO_EXEC))
+        {
+          if (json)
+            puts ("null");
+          return EXIT_NOT_FOUND;
+        }
+      fail (file, error->message);
+      return EXIT_TROUBLE;
+    }
+
+  JsonOut j = { 0, 0 };
+  if (json)
+    json_open (&j, '[');
+  for (gchar ***command = commands; *command != NULL; command++)
+    {
+      Answer a = { TOLVANE_KIND_LIST, NULL, *command, false };
+      if (json)
+        {
+          json_element (&j);
+          json_answer (&j, &a);
+        }
+      else if (zero)
+        {
+          for (gchar **arg = *command; *arg != NULL; arg++)
+            fwrite (*arg, 1, strlen (*arg) + 1, stdout);
+          putchar ('\0');
+        }
+      else
+        {
+          if (command != commands)
+            putchar ('\n');
+          print_lines (&a, "");
+        }
+    }
+  if (json)
+    {
+      json_close (&j, ']');
+      putchar ('\n');
+    }
+  tolvane_exec_argv_free (commands);
+  return EXIT_FOUND;
 }
 
 /* The example the tool shows with no FILE on a terminal: the installed
@@ -662,7 +696,8 @@ int
 main (int argc, char **argv)
 {
   gboolean json = FALSE, list = FALSE, keep_going = FALSE, version = FALSE;
-  gboolean help = FALSE, list_fields = FALSE;
+  gboolean help = FALSE, list_fields = FALSE, autostart = FALSE;
+  gboolean exec_argv = FALSE, zero = FALSE;
   g_auto (GStrv) get = NULL;
   g_auto (GStrv) files = NULL;
   GOptionEntry options[] = {
@@ -670,8 +705,16 @@ main (int argc, char **argv)
       "Print only the answer FIELD, one list item a line", "FIELD" },
     { "list", 0, 0, G_OPTION_ARG_NONE, &list,
       "List the desktop entries a launcher sees", NULL },
+    { "autostart", 0, 0, G_OPTION_ARG_NONE, &autostart,
+      "With --list, list the entries a session starts instead", NULL },
     { "keep-going", 0, 0, G_OPTION_ARG_NONE, &keep_going,
       "With --list, exit 0 even when a file is skipped", NULL },
+    { "argv", 0, 0, G_OPTION_ARG_NONE, &exec_argv,
+      "Print the commands the Exec line of the one FILE starts for the "
+      "targets after it, one argument a line",
+      NULL },
+    { "zero-terminated", 'z', 0, G_OPTION_ARG_NONE, &zero,
+      "With --argv, end each argument and each command with a NUL", NULL },
     { "json", 0, 0, G_OPTION_ARG_NONE, &json, "Print JSON", NULL },
     { "version", 0, 0, G_OPTION_ARG_NONE, &version,
       "Print the version and exit", NULL },
@@ -701,13 +744,16 @@ main (int argc, char **argv)
       "and key.\n"
       "A FILE that is a folder stands for every *.desktop file under it,\n"
       "- for standard input. With no FILE, standard input is read when it is\n"
-      "not a terminal; otherwise the bundled example is inspected.");
+      "not a terminal; otherwise the bundled example is inspected.\n"
+      "--list lists the entries a launcher sees, --argv the commands an "
+      "entry\nstarts, as libtolvane-launcher answers.");
   g_autofree gchar *table = field_table ();
   g_autofree gchar *description = g_strdup_printf (
       "FIELD is one of these names or its JSON name, or GROUP/KEY for any "
       "key,\nas in \"%s/%s\":\n%s\n"
-      "Exit status: 0 on success; 1 when --get found no answer in any file;\n"
-      "2 for trouble: a usage error, a file or folder that did not load, or\n"
+      "Exit status: 0 on success; 1 when --get found no answer in any file\n"
+      "or --argv no Exec line; 2 for trouble: a usage error, a file or\n"
+      "folder that did not load, an Exec line that does not parse, or\n"
       "output that could not be written.\n"
       "See tolvane-inspect(1) for the JSON keys.",
       G_KEY_FILE_DESKTOP_GROUP, G_KEY_FILE_DESKTOP_KEY_EXEC, table);
@@ -738,6 +784,21 @@ main (int argc, char **argv)
     return usage_error ("--list takes no FILE and no --get");
   if (keep_going && !list)
     return usage_error ("--keep-going goes with --list only");
+  if (autostart && !list)
+    return usage_error ("--autostart goes with --list only");
+  if (exec_argv && (list || get != NULL))
+    return usage_error ("--argv takes no --list and no --get");
+  if (exec_argv && n_files == 0)
+    return usage_error ("--argv takes a FILE, - for standard input");
+  if (zero && (!exec_argv || json))
+    return usage_error ("-z goes with --argv only, without --json");
+  if (exec_argv)
+    {
+      /* The targets are not files to load: "-" among them is a target. */
+      int status = print_commands (files[0], (const char *const *) files + 1,
+                                   json, zero);
+      return close_stdout (status);
+    }
   if (get != NULL && g_strv_length (get) > 1)
     return usage_error ("--get is given more than once");
   guint n_stdin = 0;
@@ -765,6 +826,7 @@ main (int argc, char **argv)
   Show show = {
     .query = get != NULL ? &query : NULL,
     .list = list,
+    .autostart = autostart,
     .json = json,
     /* Like grep, name the file when there may be several. */
     .several = n_files > 1 || (n_files == 1 && strcmp (files[0], "-") != 0 &&
@@ -773,7 +835,9 @@ main (int argc, char **argv)
   bool trouble = false;
   g_autoptr (GPtrArray) inputs = g_ptr_array_new_with_free_func (input_free);
   if (list)
-    gather_launcher_entries (inputs, &trouble);
+    gather_walk (inputs,
+                 autostart ? TOLVANE_WALK_AUTOSTART : TOLVANE_WALK_APPLICATIONS,
+                 NULL, &trouble);
   else
     gather_files (inputs, files, &trouble);
   trouble |= !show_all (&show, inputs);

@@ -1,9 +1,10 @@
 # SPDX-FileCopyrightText: The libtolvane-glib authors
 # SPDX-License-Identifier: LGPL-2.1-or-later
 
-"""The Python module against the library it loads: every accessor by name
-and type, loading and its errors, the generic queries, ownership, the walk
-of the applications folders and what a launcher shows."""
+"""The Python module against the libraries it loads: every accessor by name
+and type, loading and its errors (the one answer every caller gives), the
+generic queries, ownership, the walks, what a launcher shows and starts,
+and the Exec line's commands."""
 
 import ctypes
 import errno
@@ -14,6 +15,7 @@ import re
 import socket
 import subprocess
 import sys
+import tempfile
 import threading
 import time
 import tracemalloc
@@ -98,10 +100,12 @@ def test_every_accessor_of_the_list_is_a_property():
 
 def test_every_exported_function_is_bound():
     exports = set((ROOT / "tests" / "exports.txt").read_text().split())
-    # The module loads through GKeyFile itself, so that it can raise GLib's
-    # reason, and takes no second references.
+    exports |= set((ROOT / "tests" / "launcher-exports.txt").read_text().split())
+    # The module loads through the launcher, which gives the reason, takes
+    # no second references, leaves the folders to the walk and raises
+    # ValueError for every Exec error.
     replaced = {"g_corvel_entry_new_from_filename", "g_corvel_entry_new_from_bytes",
-                "g_corvel_entry_ref"}
+                "g_corvel_entry_ref", "tolvane_walk_dirs", "tolvane_exec_error_quark"}
     assert exports - replaced == set(tolvane.BOUND_FUNCTIONS)
 
 
@@ -150,7 +154,6 @@ def test_absent_answers():
         want = attribute == "support_mime_parents" if isinstance(expected, bool) else None
         assert getattr(empty, attribute) == want, attribute
     assert empty.application_id is None
-    assert entry_of("[Other]\n").support_mime_parents is False
 
 
 def test_generic_queries(example):
@@ -170,8 +173,6 @@ def test_generic_queries(example):
     assert e.keys("Second") == [] and e.keys("Missing") is None
     assert e.has_group("Second") and not e.has_group("Missing")
     assert e.has_key(DESKTOP_GROUP, "Bad") and not e.has_key(DESKTOP_GROUP, "Missing")
-    assert entry_of("# only a comment\n").start_group is None
-    assert entry_of("").groups == []
 
 
 def test_locale_string_is_read_in_the_calling_language(monkeypatch):
@@ -237,13 +238,13 @@ def test_actions():
 
 
 def test_application_section():
-    e = entry_of("[Tarnhold]\nApplicationName=Late\n[X-Tarnhold]\nOrganizationName=org.b\n"
+    e = entry_of("[Desktop Entry]\n[Tarnhold]\nApplicationName=Late\n[X-Tarnhold]\nOrganizationName=org.b\n"
                  "ApplicationName=B\nFlags=a;b\nOn=true\n")
     assert e.application_id == "org.b.B"
     assert e.app_str_value("ApplicationName") == "B"
     assert e.app_strv_value("Flags") == ["a", "b"]
     assert e.app_bool_value("On") is True and e.app_bool_value("Flags") is False
-    assert entry_of("[X-Application]\nOrganizationName=o\nApplicationName=\n").application_id == "o."
+    assert entry_of("[Desktop Entry]\n[X-Application]\nOrganizationName=o\nApplicationName=\n").application_id == "o."
     none = entry_of("[Desktop Entry]\nApplicationName=N\n")
     assert (none.app_str_value("ApplicationName"), none.app_strv_value("X"),
             none.app_bool_value("X"), none.application_id) == (None, None, False, None)
@@ -293,44 +294,124 @@ def test_from_bytes_takes_any_buffer(kind):
     assert Entry.from_bytes(kind(EXAMPLE.read_bytes())).exec == "notes %U"
 
 
-def glib_load_file(path):
-    return lambda kf: kf.load_from_file(str(path), GLib.KeyFileFlags.NONE)
-
-
 def glib_load_data(data):
     return lambda kf: kf.load_from_data(data, len(data), GLib.KeyFileFlags.NONE)
 
 
-# What fails, how GLib itself fails on it, the path and errno of the error.
-LOAD_FAILURES = [
-    ("missing file", lambda: Entry.from_file("/nonexistent/x.desktop"),
-     glib_load_file("/nonexistent/x.desktop"), "/nonexistent/x.desktop", errno.ENOENT),
-    ("folder", lambda: Entry.from_file(ROOT), glib_load_file(ROOT), str(ROOT), None),
-    ("not a key file", lambda: Entry.from_bytes(b"garbage\n"), glib_load_data("garbage\n"),
-     None, None),
-    ("key before a group", lambda: Entry.from_bytes("Name=x\n"), glib_load_data("Name=x\n"),
-     None, None),
+# Text that GKeyFile itself refuses: its error, unchanged.
+PARSE_FAILURES = [
+    ("not a key file", b"garbage\n"),
+    ("key before a group", b"Name=x\n"),
 ]
 
 
-@pytest.mark.parametrize("case", LOAD_FAILURES, ids=[c[0] for c in LOAD_FAILURES])
-def test_load_failure_raises_glibs_reason_and_logs_nothing(capfd, case):
-    _, load, glib_load, path, code = case
+@pytest.mark.parametrize("data", [c[1] for c in PARSE_FAILURES], ids=[c[0] for c in PARSE_FAILURES])
+def test_parse_failure_raises_gkeyfiles_error_and_logs_nothing(capfd, data):
     with pytest.raises(LoadError) as raised:
-        load()
+        Entry.from_bytes(data)
     error = raised.value
-    source = "data" if path is None else f'"{path}"'
-    assert error.message and str(error) == f"Could not load desktop entry from {source}: {error.message}"
-    assert error.domain in ("g-file-error-quark", "g-key-file-error-quark")
-    assert (error.path, error.filename, error.errno, error.strerror) == (path, path, code, error.message)
-    # A missing file is the OSError that Python raises for one.
-    assert isinstance(error, OSError) and isinstance(error, FileNotFoundError) == (code == errno.ENOENT)
+    assert str(error) == f"Could not load desktop entry from data: {error.message}"
+    assert (error.domain, error.path, error.filename, error.errno, error.strerror) == (
+        "g-key-file-error-quark", None, None, None, error.message)
+    assert not isinstance(error, FileNotFoundError)
     if GLib is not None:
         with pytest.raises(GLib.Error) as glib:
-            glib_load(GLib.KeyFile())
+            glib_load_data(data.decode())(GLib.KeyFile())
         assert (error.message, error.domain, error.code) == (
             glib.value.message, glib.value.domain, glib.value.code)
     assert capfd.readouterr() == ("", "")
+
+
+def fifo(path):
+    os.mkfifo(path)
+
+
+def unix_socket(path):
+    listener = socket.socket(socket.AF_UNIX)
+    listener.bind(str(path))
+    return listener
+
+
+def device(path):
+    os.symlink("/dev/null", path)
+
+
+def no_desktop_group(path):
+    path.write_text("[Other]\nName=x\n")
+
+
+def folder(path):
+    path.mkdir()
+
+
+def good_link(path):
+    path.symlink_to(EXAMPLE)
+
+
+# The one answer every caller gives for a path (the tool, the recipes and
+# this module): what the path is, the message, the exception, GError's
+# domain and code, errno. Messages are GLib's under LC_ALL=C.UTF-8.
+FILE, KEY_FILE = "g-file-error-quark", "g-key-file-error-quark"
+FILE_INVAL, FILE_ISDIR, FILE_NOENT, KEY_FILE_GROUP_NOT_FOUND = 17, 1, 4, 4
+ONE_ANSWER = [
+    ("fifo", fifo, "Not a regular file", LoadError, FILE, FILE_INVAL, errno.EINVAL),
+    ("socket", unix_socket, "Not a regular file", LoadError, FILE, FILE_INVAL, errno.EINVAL),
+    ("device", device, "Not a regular file", LoadError, FILE, FILE_INVAL, errno.EINVAL),
+    ("folder", folder, "Is a directory", LoadError, FILE, FILE_ISDIR, errno.EISDIR),
+    ("missing", lambda path: None, "No such file or directory", tolvane.MissingFileError, FILE,
+     FILE_NOENT, errno.ENOENT),
+    ("no desktop group", no_desktop_group, 'No "Desktop Entry" group', LoadError, KEY_FILE,
+     KEY_FILE_GROUP_NOT_FOUND, None),
+    ("link to a good file", good_link, None, None, None, None, None),
+]
+
+
+@pytest.mark.parametrize("case", ONE_ANSWER, ids=[c[0] for c in ONE_ANSWER])
+def test_one_answer_for_each_path(tmp_path, capfd, case):
+    """Nothing blocks a load: a FIFO is turned away before it is opened."""
+    _, make, message, kind, domain, code, number = case
+    path = tmp_path / "x.desktop"
+    kept = make(path)
+
+    # Should the load block after all, a writer comes after 5 s: the load
+    # then returns and the test fails instead of hanging.
+    def unblock():
+        try:
+            os.close(os.open(path, os.O_WRONLY | os.O_NONBLOCK))
+        except OSError:
+            pass  # nobody is reading, or not a FIFO
+
+    watchdog = threading.Timer(5, unblock)
+    watchdog.daemon = True
+    watchdog.start()
+    start = time.monotonic()
+    try:
+        if kind is None:
+            assert Entry.from_file(path).application_id == "org.example.Notes"
+        else:
+            with pytest.raises(LoadError) as raised:
+                Entry.from_file(path)
+            error = raised.value
+            assert type(error) is kind
+            assert (error.message, error.domain, error.code, error.errno) == (
+                message, domain, code, number)
+            assert (error.path, error.filename, error.strerror) == (str(path), str(path), message)
+            assert str(error) == f'Could not load desktop entry from "{path}": {message}'
+            assert isinstance(error, FileNotFoundError) == (number == errno.ENOENT)
+    finally:
+        watchdog.cancel()
+    assert time.monotonic() - start < 5
+    assert capfd.readouterr() == ("", "")
+    if kept is not None:
+        kept.close()
+
+
+def test_text_without_a_desktop_group_does_not_load():
+    for data in ["[Other]\nName=x\n", "# only a comment\n", ""]:
+        with pytest.raises(LoadError) as raised:
+            Entry.from_bytes(data)
+        assert (raised.value.message, raised.value.domain, raised.value.code) == (
+            'No "Desktop Entry" group', KEY_FILE, KEY_FILE_GROUP_NOT_FOUND)
 
 
 def test_wrong_arguments_raise_and_log_nothing(capfd, example):
@@ -353,148 +434,248 @@ def test_wrong_arguments_raise_and_log_nothing(capfd, example):
             Entry.from_bytes(data)
     with pytest.raises(ValueError):
         example.locale_string(DESKTOP_GROUP, "Name", "de\0")
+    with pytest.raises(TypeError):
+        example.should_show([b"GNOME"])
+    with pytest.raises(ValueError):
+        example.should_autostart(["GNO\0ME"])
+    with pytest.raises(ValueError):
+        example.exec_argv("/a\0b")
+    with pytest.raises(TypeError):
+        example.exec_argv(5)
+    with pytest.raises(ValueError):
+        list(tolvane.applications(["/usr\0/share"]))
     assert capfd.readouterr() == ("", "")
 
 
-def fifo(path):
-    os.mkfifo(path)
-
-
-def unix_socket(path):
-    listener = socket.socket(socket.AF_UNIX)
-    listener.bind(str(path))
-    return listener
-
-
-def device(path):
-    os.symlink("/dev/null", path)
-
-
-@pytest.mark.parametrize("make", [fifo, unix_socket, device])
-def test_nothing_blocks_a_load(tmp_path, capfd, make):
-    """GLib's open() would wait for a writer on a FIFO; a file that is
-    neither a regular file nor a folder is refused in GLib's words for a
-    folder, before anything opens it."""
-    with pytest.raises(LoadError) as folder:
-        Entry.from_file(tmp_path)
-    path = tmp_path / "x.desktop"
-    kept = make(path)
-
-    # Should the load block after all, a writer comes after 5 s: the load
-    # then returns and the test fails instead of hanging.
-    def unblock():
-        try:
-            os.close(os.open(path, os.O_WRONLY | os.O_NONBLOCK))
-        except OSError:
-            pass  # nobody is reading
-
-    watchdog = threading.Timer(5, unblock)
-    watchdog.daemon = True
-    watchdog.start()
-    start = time.monotonic()
-    try:
-        with pytest.raises(LoadError) as raised:
-            Entry.from_file(path)
-    finally:
-        watchdog.cancel()
-    assert time.monotonic() - start < 5
-    error = raised.value
-    assert (error.message, error.domain, error.code) == (
-        folder.value.message, folder.value.domain, folder.value.code)
-    assert error.path == str(path) and not isinstance(error, FileNotFoundError)
-    assert capfd.readouterr() == ("", "")
-    if kept is not None:
-        kept.close()
+def put(folder, name, make=Path.touch):
+    path = folder / name
+    path.parent.mkdir(parents=True, exist_ok=True)
+    make(path)
+    return str(path)
 
 
 def test_applications_walk_the_xdg_folders(tmp_path, monkeypatch):
-    """The walk opens folders only: the FIFO in the tree cannot stop it."""
+    """The walk opens folders only: the FIFO in the tree cannot stop it,
+    and a bad link is trouble that ends nothing."""
     home, first, second = tmp_path / "home", tmp_path / "first", tmp_path / "missing"
-
-    def put(folder, name, make=Path.touch):
-        path = folder / "applications" / name
-        path.parent.mkdir(parents=True, exist_ok=True)
-        make(path)
-        return str(path)
-
+    apps = [home / "applications", first / "applications"]
     want = [
-        ("Upper.desktop", put(home, "Upper.desktop")),  # strcmp: capitals first
-        ("dangling.desktop", put(home, "dangling.desktop", lambda p: p.symlink_to("nowhere"))),
-        ("folder.desktop-inner.desktop", put(home, "folder.desktop/inner.desktop")),
+        ("Upper.desktop", put(apps[0], "Upper.desktop")),  # strcmp: capitals first
+        ("folder.desktop-inner.desktop", put(apps[0], "folder.desktop/inner.desktop")),
         # "-" sorts before "/", so kde/editor.desktop is the shadowed one.
-        ("kde-editor.desktop", put(home, "kde-editor.desktop")),
-        ("pipe.desktop", put(home, "pipe.desktop", os.mkfifo)),
-        ("z.desktop", put(home, "z.desktop")),
-        ("first.desktop", put(first, "first.desktop")),
+        ("kde-editor.desktop", put(apps[0], "kde-editor.desktop")),
+        ("pipe.desktop", put(apps[0], "pipe.desktop", os.mkfifo)),
+        ("z.desktop", put(apps[0], "z.desktop")),
+        ("first.desktop", put(apps[1], "first.desktop")),
     ]
-    put(home, "kde/editor.desktop")
-    put(first, "z.desktop")  # shadowed by the home folder's
+    dangling = put(apps[0], "dangling.desktop", lambda p: p.symlink_to("nowhere"))
+    looping = put(apps[0], "loop.desktop", lambda p: p.symlink_to(p))
+    put(apps[1], "dangling.desktop")  # a bad link still claims its ID
+    put(apps[0], "kde/editor.desktop")
+    put(apps[1], "z.desktop")  # shadowed by the home folder's
     for name in ["a.desktop~", "b.desktop.bak", "desktop"]:
-        put(home, name)
-    put(home, "loop", lambda p: p.symlink_to(p.parent, target_is_directory=True))
-    elsewhere = tmp_path / "elsewhere"
-    put(elsewhere, "linked.desktop")
-    put(home, "link", lambda p: p.symlink_to(elsewhere / "applications"))
+        put(apps[0], name)
+    put(apps[0], "loop", lambda p: p.symlink_to(p.parent, target_is_directory=True))
+    put(tmp_path / "elsewhere", "linked.desktop")
+    put(apps[0], "link", lambda p: p.symlink_to(tmp_path / "elsewhere"))
     monkeypatch.setenv("XDG_DATA_HOME", str(home))
     monkeypatch.setenv("XDG_DATA_DIRS", f"{first}:relative/path:{second}")
     assert list(tolvane.applications()) == want
-    assert list(tolvane.applications([Path(first, "applications")])) == [
-        ("first.desktop", want[-1][1]), ("z.desktop", str(first / "applications" / "z.desktop"))]
+
+    heard = []
+    assert list(tolvane.applications(onerror=heard.append)) == want
+    assert [(type(e), e.errno, e.strerror, e.filename) for e in heard] == [
+        (FileNotFoundError, errno.ENOENT, os.strerror(errno.ENOENT), dangling),
+        (OSError, errno.ELOOP, os.strerror(errno.ELOOP), looping),
+    ]
+
+    # An onerror that raises ends the iteration there, as os.walk's does.
+    def refuse(error):
+        raise error
+
+    walk = tolvane.applications(onerror=refuse)
+    assert next(walk) == want[0]
+    with pytest.raises(FileNotFoundError):
+        list(walk)
+
+    assert list(tolvane.applications([Path(apps[1])])) == [
+        ("dangling.desktop", str(apps[1] / "dangling.desktop")), want[-1],
+        ("z.desktop", str(apps[1] / "z.desktop"))]
 
 
-def test_application_folders_default_to_xdgs(monkeypatch, tmp_path):
-    monkeypatch.setenv("HOME", str(tmp_path))
-    monkeypatch.delenv("XDG_DATA_DIRS", raising=False)
-    for home in [None, "", "relative"]:
-        if home is None:
-            monkeypatch.delenv("XDG_DATA_HOME", raising=False)
-        else:
-            monkeypatch.setenv("XDG_DATA_HOME", home)
-        assert tolvane._application_folders() == [
-            f"{tmp_path}/.local/share/applications", "/usr/local/share/applications",
-            "/usr/share/applications"]
+def test_autostart_reads_each_folder_alone(tmp_path, monkeypatch):
+    home, system = tmp_path / "config", tmp_path / "xdg"
+    want = [
+        ("a.desktop", put(home / "autostart", "a.desktop")),
+        ("b.desktop", put(system / "autostart", "b.desktop")),
+    ]
+    put(home / "autostart", "sub/c.desktop")  # not read: no subfolders
+    put(system / "autostart", "a.desktop")  # the user's hides it
+    put(tmp_path / "data" / "applications", "app.desktop")
+    monkeypatch.setenv("XDG_CONFIG_HOME", str(home))
+    monkeypatch.setenv("XDG_CONFIG_DIRS", str(system))
+    monkeypatch.setenv("XDG_DATA_HOME", str(tmp_path / "data"))
+    assert list(tolvane.autostart()) == want
+    assert list(tolvane.autostart([system / "autostart"])) == [
+        ("a.desktop", str(system / "autostart" / "a.desktop")), want[1]]
 
 
-# What a launcher shows: the entry's own lines, the desktops to ask for
-# (UNSET: from XDG_CURRENT_DESKTOP, here "ubuntu:GNOME"), the answer.
+WALK_AS_NOBODY = """
+import sys, tolvane
+heard = []
+print(list(tolvane.applications(sys.argv[1:], onerror=heard.append)))
+print([(e.errno, e.filename) for e in heard])
+"""
+
+
+def test_an_unreadable_folder_is_skipped_and_the_walk_goes_on():
+    # Root reads every folder, so the walk runs as nobody; the tree lives
+    # where nobody can reach it, outside pytest's own folder.
+    with tempfile.TemporaryDirectory() as top:
+        os.chmod(top, 0o755)
+        base = Path(top) / "applications"
+        want = [put(base, "a.desktop"), put(base, "z/z.desktop")]
+        put(base, "locked/hidden.desktop")
+        put(Path(top), "gone/applications/locked-base.desktop")
+        (base / "locked").chmod(0)
+        (Path(top) / "gone" / "applications").chmod(0)
+        as_nobody = {"user": 65534, "group": 65534, "extra_groups": []} if os.geteuid() == 0 else {}
+        try:
+            run = subprocess.run([sys.executable, "-c", WALK_AS_NOBODY, str(base),
+                                  os.path.join(top, "gone", "applications")],
+                                 capture_output=True, text=True, timeout=60, **as_nobody)
+        finally:
+            (base / "locked").chmod(0o755)
+            (Path(top) / "gone" / "applications").chmod(0o755)
+    assert run.returncode == 0, run.stderr
+    assert run.stdout.splitlines() == [
+        repr([("a.desktop", want[0]), ("z-z.desktop", want[1])]),
+        repr([(errno.EACCES, str(base / "locked")),
+              (errno.EACCES, os.path.join(top, "gone", "applications"))]),
+    ]
+
+
+# What a launcher shows and a session starts, by the reference's rules:
+# the entry's own lines (after Type=Application), the desktops to ask for
+# (UNSET: from XDG_CURRENT_DESKTOP, here "ubuntu:GNOME"), the answers of
+# should_show and should_autostart.
 UNSET = object()
 SHOW = [
-    ("", UNSET, True),
-    ("Hidden=true", UNSET, False),
-    ("NoDisplay=true", UNSET, False),
-    ("NoDisplay=false\nHidden=false", UNSET, True),
-    ("OnlyShowIn=GNOME;XFCE;", UNSET, True),
-    ("OnlyShowIn=KDE;", UNSET, False),
-    ("OnlyShowIn=KDE;", ["XFCE", "KDE"], True),
-    ("OnlyShowIn=KDE;", "XFCE:KDE", True),
-    ("OnlyShowIn=gnome;", UNSET, False),  # names are compared as they are
-    ("OnlyShowIn=GNOME;", [], False),
-    ("OnlyShowIn=;", UNSET, False),
-    ("NotShowIn=GNOME;", UNSET, False),
-    ("NotShowIn=KDE;", UNSET, True),
-    ("NotShowIn=GNOME;", [], True),
-    ("TryExec=sh", UNSET, True),
-    (f"TryExec={sys.executable}", UNSET, True),
-    ("TryExec=no-such-program-anywhere", UNSET, False),
-    (f"TryExec={EXAMPLE}", UNSET, False),  # not executable
-    ("TryExec=/", UNSET, False),  # a folder
-    ("TryExec=", UNSET, False),
+    ("", UNSET, True, True),
+    ("Type=Link", UNSET, False, False),
+    ("Hidden=true", UNSET, False, False),
+    ("NoDisplay=true", UNSET, False, True),
+    ("NoDisplay=false\nHidden=false", UNSET, True, True),
+    ("OnlyShowIn=GNOME;XFCE;", UNSET, True, True),
+    ("OnlyShowIn=KDE;", UNSET, False, False),
+    ("OnlyShowIn=KDE;", ["XFCE", "KDE"], True, True),
+    ("OnlyShowIn=KDE;", ("XFCE", "KDE"), True, True),
+    ("OnlyShowIn=KDE;", "XFCE:KDE", True, True),
+    ("OnlyShowIn=gnome;", UNSET, False, False),  # names are compared as they are
+    ("OnlyShowIn=GNOME;", [], False, False),
+    ("OnlyShowIn=;", UNSET, False, False),
+    ("OnlyShowIn=XFCE;;", ["", "KDE"], False, False),  # "" names no desktop
+    ("NotShowIn=GNOME;", UNSET, False, False),
+    ("NotShowIn=KDE;", UNSET, True, True),
+    ("NotShowIn=GNOME;", [], True, True),
+    # The current desktops in order: the first one either list names decides.
+    ("OnlyShowIn=GNOME;\nNotShowIn=ubuntu;", UNSET, False, False),
+    ("OnlyShowIn=ubuntu;\nNotShowIn=GNOME;", UNSET, True, True),
+    ("TryExec=sh", UNSET, True, True),
+    (f"TryExec={sys.executable}", UNSET, True, True),
+    ("TryExec=no-such-program-anywhere", UNSET, False, False),
+    (f"TryExec={EXAMPLE}", UNSET, False, False),  # not executable
+    ("TryExec=/", UNSET, False, False),  # a folder
+    ("TryExec=", UNSET, True, True),  # as no TryExec
 ]
 
 
-@pytest.mark.parametrize("lines, desktops, shown", SHOW, ids=[f"{c[0]}-{c[1]}" for c in SHOW])
-def test_should_show(monkeypatch, lines, desktops, shown):
+@pytest.mark.parametrize("lines, desktops, shown, started", SHOW,
+                         ids=[f"{c[0]}-{c[1]}" for c in SHOW])
+def test_should_show_and_autostart(monkeypatch, lines, desktops, shown, started):
     monkeypatch.setenv("XDG_CURRENT_DESKTOP", "ubuntu:GNOME")
     entry = entry_of(f"[Desktop Entry]\nType=Application\n{lines}\n")
-    assert (entry.should_show() if desktops is UNSET else entry.should_show(desktops)) is shown
+    if desktops is UNSET:
+        assert (entry.should_show(), entry.should_autostart()) == (shown, started)
+    else:
+        assert (entry.should_show(desktops), entry.should_autostart(desktops)) == (shown, started)
+    assert type(entry.should_show()) is bool and type(entry.should_autostart()) is bool
 
 
-def test_should_show_without_a_current_desktop(monkeypatch):
+def test_current_desktops_are_read_at_each_call(monkeypatch):
+    only = entry_of("[Desktop Entry]\nType=Application\nOnlyShowIn=GNOME;\n")
+    never = entry_of("[Desktop Entry]\nType=Application\nNotShowIn=GNOME;\n")
     monkeypatch.delenv("XDG_CURRENT_DESKTOP", raising=False)
-    assert not entry_of("[Desktop Entry]\nOnlyShowIn=GNOME;\n").should_show()
-    assert entry_of("[Desktop Entry]\nNotShowIn=GNOME;\n").should_show()
+    assert (only.should_show(), never.should_show()) == (False, True)
+    monkeypatch.setenv("XDG_CURRENT_DESKTOP", "GNOME")
+    assert (only.should_show(), never.should_show()) == (True, False)
     monkeypatch.setenv("XDG_CURRENT_DESKTOP", "")
-    assert not entry_of("[Desktop Entry]\nOnlyShowIn=;\n").should_show()
+    assert not entry_of("[Desktop Entry]\nType=Application\nOnlyShowIn=;\n").should_show()
+
+
+# Exec lines and the commands the library gives for the targets
+# "/a b" and "file:///c%20d", as the reference's rules say.
+TARGETS = ("/a b", "file:///c%20d")
+EXEC = [
+    ("notes %U", [["notes", "/a b", "file:///c%20d"]]),
+    ("notes %u", [["notes", "/a b"], ["notes", "file:///c%20d"]]),
+    ("notes %F", [["notes", "/a b", "/c d"]]),
+    ("notes %f --end", [["notes", "/a b", "--end"], ["notes", "/c d", "--end"]]),
+    ("notes", [["notes"]]),  # no file code: it opens no file
+    ('notes --name="A B" 100%%', [["notes", "--name=A B", "100%"]]),
+    ("notes %i %c %k", [["notes", "--icon", "org.example.Notes", "Notes", "FILE"]]),
+    ('notes "a\\\\\\\\b"', [["notes", "a\\b"]]),  # \\\\ in the file is one backslash
+    ('sh -c "notes %f"', [["sh", "-c", "notes '/a b'"], ["sh", "-c", "notes '/c d'"]]),
+    ("notes %d %n %x", [["notes"]]),  # deprecated and unknown codes go
+    ("notes --x=%F.txt", [["notes", "--x=/a b", "/c d.txt"]]),
+    ('notes "unclosed', "a quote that is not closed at column 7"),
+    ("notes \\\\", "the line ends after a backslash at column 7"),
+    ('""', "an empty program's name at column 1"),
+    ("  ", "no program at column 1"),
+]
+
+
+@pytest.mark.parametrize("line, want", EXEC, ids=[c[0] for c in EXEC])
+def test_exec_argv(tmp_path, line, want):
+    path = tmp_path / "notes.desktop"
+    path.write_bytes(EXAMPLE.read_bytes().replace(b"Exec=notes %U", f"Exec={line}".encode()))
+    loaded, parsed = Entry.from_file(path), Entry.from_bytes(path.read_bytes())
+    if isinstance(want, str):
+        for entry in loaded, parsed:
+            with pytest.raises(ValueError, match=f"^{re.escape(want)}$"):
+                entry.exec_argv(*TARGETS)
+        return
+    assert loaded.exec_argv(*TARGETS) == [[str(path) if a == "FILE" else a for a in c] for c in want]
+    # %k is the file: an entry from memory has none.
+    assert parsed.exec_argv(*TARGETS) == [[a for a in c if a != "FILE"] for c in want]
+
+
+def test_exec_argv_of_an_action_and_its_targets():
+    e = entry_of("[Desktop Entry]\nName=Notes\nIcon=n\nExec=notes\nActions=new;\n"
+                 "[Desktop Action new]\nName=New\nExec=notes --new %c %i %F\n")
+    assert e.exec_argv(action="new") == [["notes", "--new", "Notes", "--icon", "n"]]
+    # Any path-like target, and a name that is not UTF-8, come back as given.
+    assert e.exec_argv(Path("/x"), b"/y\xff", "/\udcfe", action="new") == [
+        ["notes", "--new", "Notes", "--icon", "n", "/x", "/y\udcff", "/\udcfe"]]
+    assert e.exec_argv() == e.exec_argv("/ignored") == [["notes"]]
+    for action in ["missing", "new\0"]:
+        with pytest.raises(ValueError, match="^no Exec key$|null"):
+            e.exec_argv(action=action)
+    with pytest.raises(ValueError, match="^no Exec key$"):
+        entry_of("[Desktop Entry]\nName=x\n").exec_argv()
+
+
+@needs_gi
+def test_from_keyfile_takes_any_key_file():
+    """The one way to an entry of a key file without a "Desktop Entry"
+    group: it answers, and never shows."""
+    for text, groups, start in [("# only a comment\n", [], None),
+                                ("[Other]\nType=Application\n", ["Other"], "Other")]:
+        kf = GLib.KeyFile()
+        kf.load_from_data(text, len(text), GLib.KeyFileFlags.NONE)
+        entry = Entry.from_keyfile(kf)
+        assert (entry.groups, entry.start_group, entry.support_mime_parents) == (groups, start, False)
+        assert not entry.should_show([]) and not entry.should_autostart([])
 
 
 @needs_gi
@@ -566,7 +747,8 @@ def every_question(entry):
     entry.strv_value(DESKTOP_GROUP, "Categories"), entry.app_strv_value("Permissions")
     entry.app_str_value("Sandboxing"), entry.has_key(DESKTOP_GROUP, "Exec")
     entry.name, entry.keywords, entry.actions, entry.should_show([]), entry.filename, repr(entry)
-    entry.locale_string(DESKTOP_GROUP, "Name", "de")
+    entry.locale_string(DESKTOP_GROUP, "Name", "de"), entry.should_autostart(["GNOME"])
+    entry.exec_argv("/a", "file:///b"), entry.should_show()
 
 
 @pytest.mark.skipif(under_valgrind(), reason="valgrind checks the leaks itself")
@@ -579,6 +761,11 @@ def test_long_loop_leaks_nothing():
             every_question(Entry.from_file(EXAMPLE))
             with pytest.raises(LoadError):
                 Entry.from_bytes(b"garbage")
+            with pytest.raises(LoadError):
+                Entry.from_file(ROOT)
+            with pytest.raises(ValueError):
+                entry_of("[Desktop Entry]\nExec=\"a\n").exec_argv()
+            list(tolvane.applications([EXAMPLE.parent]))
         gc.collect()
 
     # Caches of Python and GLib settle during the first rounds (GLib 2.84

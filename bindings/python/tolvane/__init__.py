@@ -1,31 +1,35 @@
 # SPDX-FileCopyrightText: The libtolvane-glib authors
 # SPDX-License-Identifier: LGPL-2.1-or-later
 
-"""Typed queries over desktop entry files, through libtolvane-glib.
+"""Typed queries over desktop entry files, through libtolvane-glib and
+libtolvane-launcher.
 
 An :class:`Entry` is a handle on one parsed desktop entry file. Make one
 from a path, a buffer or a GLib.KeyFile, ask it questions, then drop it.
 Text comes back as ``str`` and lists as ``list[str]``, with ``None`` for
 absent; booleans are ``bool``. A file that does not load raises
-:class:`LoadError` with GLib's reason, and nothing is logged.
-:func:`applications` lists the desktop entries a launcher reads.
+:class:`LoadError` with the library's reason, and nothing is logged.
+:func:`applications` and :func:`autostart` list the desktop entries a
+launcher and a session read.
 
-The rules behind each answer are the C library's: each property and method
-names the function it calls, documented in the library's reference and in
-tolvane-glib(3).
+The rules behind each answer are the C libraries', and this module keeps
+no copy of them: loading, languages, the walk, should-show and the Exec
+line are libtolvane-launcher's (its chapter of the reference, and
+tolvane-launcher(3)); the queries are libtolvane-glib's (tolvane-glib(3)).
+Each property and method names the function it calls. The docstrings say
+only what is particular to Python: types, exceptions, defaults.
 
-The module calls the C library through ctypes: it needs the shared library
-``libtolvane-glib.so.1`` where the dynamic loader finds it, and nothing to
-be compiled.
+The module calls the C libraries through ctypes: it needs
+``libtolvane-glib.so.1`` and ``libtolvane-launcher.so.0`` where the dynamic
+loader finds them, and nothing to be compiled.
 """
 
 from __future__ import annotations
 
 import ctypes
-import importlib
 import errno
+import importlib
 import os
-import stat
 from ctypes import POINTER, byref, c_bool, c_char_p, c_int, c_size_t, c_void_p
 from typing import (
     TYPE_CHECKING,
@@ -37,6 +41,7 @@ from typing import (
     List,
     NoReturn,
     Optional,
+    Tuple,
     TypeVar,
     Union,
     overload,
@@ -55,6 +60,7 @@ __all__ = [
     "LoadError",
     "MissingFileError",
     "applications",
+    "autostart",
 ]
 
 #: The version of libtolvane-glib this module comes with.
@@ -78,9 +84,11 @@ class _Owned(c_char_p):
 try:
     _glib = ctypes.CDLL("libglib-2.0.so.0")
     _lib = ctypes.CDLL("libtolvane-glib.so.1")
+    _launcher = ctypes.CDLL("libtolvane-launcher.so.0")
 except OSError as _error:
     raise ImportError(
-        f"tolvane needs libtolvane-glib.so.1 where the dynamic loader finds it: {_error}"
+        "tolvane needs libtolvane-glib.so.1 and libtolvane-launcher.so.0 where the "
+        f"dynamic loader finds them: {_error}"
     ) from _error
 
 _bound: set[str] = set()
@@ -90,7 +98,7 @@ def _declare(library: ctypes.CDLL, name: str, restype: Any, *argtypes: Any) -> A
     function = getattr(library, name)
     function.restype = restype
     function.argtypes = argtypes
-    if library is _lib:
+    if library is _lib or library is _launcher:
         _bound.add(name)
     return function
 
@@ -102,48 +110,18 @@ def _corvel(name: str, restype: Any, *argtypes: Any) -> Any:
 _strv = POINTER(c_char_p)
 _error_p = POINTER(POINTER(_GError))
 
-# GLib, for loading (so that the caller gets GLib's reason rather than a
-# logged warning), for the queries the library has no function for, and for
-# freeing what the library hands over. g_free takes only _Owned strings,
-# which ctypes passes on unconverted when no argtypes are set: measurably
-# quicker on every text answer.
+# GLib, for freeing what the libraries hand over, and for reading their
+# errors. g_free takes only _Owned strings, which ctypes passes on
+# unconverted when no argtypes are set: measurably quicker on every text
+# answer.
 _g_free = _glib.g_free
 _g_free.restype = None
 _g_strfreev = _declare(_glib, "g_strfreev", None, _strv)
 _g_error_free = _declare(_glib, "g_error_free", None, POINTER(_GError))
 _g_quark_to_string = _declare(_glib, "g_quark_to_string", c_char_p, ctypes.c_uint32)
-# What GLib's own messages go through, for its words in its translation.
-_glib_gettext = _declare(_glib, "glib_gettext", c_char_p, c_char_p)
-# A stat() through GLib: quicker than os.stat, which builds a stat_result.
-_g_file_test = _declare(_glib, "g_file_test", c_int, c_char_p, c_int)
-_FILE_TEST_IS_REGULAR = 1 << 0  # G_FILE_TEST_IS_REGULAR
-_g_key_file_new = _declare(_glib, "g_key_file_new", c_void_p)
-_g_key_file_ref = _declare(_glib, "g_key_file_ref", c_void_p, c_void_p)
-_g_key_file_unref = _declare(_glib, "g_key_file_unref", None, c_void_p)
-_g_key_file_load_from_file = _declare(
-    _glib, "g_key_file_load_from_file", c_int, c_void_p, c_char_p, c_int, _error_p
-)
-_g_key_file_load_from_data = _declare(
-    _glib, "g_key_file_load_from_data", c_int, c_void_p, c_char_p, c_size_t, c_int, _error_p
-)
-_g_key_file_get_locale_string = _declare(
-    _glib, "g_key_file_get_locale_string", _Owned, c_void_p, c_char_p, c_char_p, c_char_p, c_void_p
-)
-_g_key_file_get_locale_string_list = _declare(
-    _glib,
-    "g_key_file_get_locale_string_list",
-    _strv,
-    c_void_p,
-    c_char_p,
-    c_char_p,
-    c_char_p,
-    POINTER(c_size_t),
-    c_void_p,
-)
 _KEEP_TRANSLATIONS = 1 << 1  # G_KEY_FILE_KEEP_TRANSLATIONS
-_KEY_FILE_ERROR_PARSE = 1  # G_KEY_FILE_ERROR_PARSE
 
-# The library's functions other than the fixed-key accessors, which the
+# The core's functions other than the fixed-key accessors, which the
 # property classes below declare. Its booleans are C's one-byte bool, which
 # is ctypes' c_bool.
 _new_from_keyfile = _declare(_lib, "g_corvel_entry_new_from_keyfile", c_void_p, c_void_p)
@@ -160,6 +138,49 @@ _contains = _corvel("contains", c_bool, c_char_p, c_char_p)
 _contains_group = _corvel("contains_group", c_bool, c_char_p)
 _app_bool_value = _corvel("app_bool_value", c_bool, c_char_p)
 _start_group = _corvel("get_start_group", _Owned)
+
+# The launcher's functions. Its booleans are gboolean, an int. Enums
+# (GKeyFileFlags, TolvaneWalkKind, TolvaneExecFlags) are ints too.
+_load = _declare(_launcher, "tolvane_entry_load", c_void_p, c_char_p, c_int, _error_p)
+_load_data = _declare(
+    _launcher, "tolvane_entry_load_data", c_void_p, c_char_p, c_size_t, c_int, _error_p
+)
+_any_locale_string = _declare(
+    _launcher, "tolvane_entry_locale_string", _Owned, c_void_p, c_char_p, c_char_p, c_char_p
+)
+_any_locale_string_list = _declare(
+    _launcher,
+    "tolvane_entry_locale_string_list",
+    _strv,
+    c_void_p,
+    c_char_p,
+    c_char_p,
+    c_char_p,
+    POINTER(c_size_t),
+)
+# The error is a pointer (an int, or None) rather than a POINTER(_GError):
+# ctypes then makes no object for it on each call, and it is NULL on all
+# but the walk's troubles.
+_WalkFunc = ctypes.CFUNCTYPE(c_int, c_char_p, c_char_p, c_void_p, c_void_p)
+_walk = _declare(_launcher, "tolvane_walk", None, c_int, _strv, _WalkFunc, c_void_p)
+_WALK_APPLICATIONS, _WALK_AUTOSTART = 0, 1  # TolvaneWalkKind
+_should_show = _declare(_launcher, "tolvane_entry_should_show", c_int, c_void_p, _strv)
+_should_autostart = _declare(
+    _launcher, "tolvane_entry_should_autostart", c_int, c_void_p, _strv
+)
+_commands = POINTER(_strv)
+_exec_argv = _declare(
+    _launcher,
+    "tolvane_entry_exec_argv",
+    _commands,
+    c_void_p,
+    c_char_p,
+    _strv,
+    c_char_p,
+    c_int,
+    _error_p,
+)
+_exec_argv_free = _declare(_launcher, "tolvane_exec_argv_free", None, _commands)
 
 _DESKTOP = DESKTOP_GROUP.encode()
 
@@ -191,6 +212,26 @@ def _name(name: str) -> bytes:
 
 def _group(group: str | None) -> bytes | None:
     return None if group is None else _name(group)
+
+
+def _path(path: PathLike) -> bytes:
+    encoded = os.fsencode(path)
+    if b"\0" in encoded:
+        raise ValueError("embedded null byte")
+    return encoded
+
+
+def _strv_of(items: list[bytes]) -> Any:
+    """A NULL-terminated array of C strings; it holds on to ``items``."""
+    return (c_char_p * (len(items) + 1))(*items)
+
+
+def _desktops(desktops: Iterable[str] | str | None) -> Any:
+    if desktops is None:
+        return None
+    if isinstance(desktops, str):
+        desktops = desktops.split(":")
+    return _strv_of([_name(desktop) for desktop in desktops])
 
 
 # The properties of the fixed-key accessors, one class for each kind. A
@@ -307,10 +348,11 @@ _FILE_DOMAIN = "g-file-error-quark"
 class LoadError(OSError):
     """A file or buffer that does not load as a desktop entry.
 
-    :attr:`message` is GLib's reason, :attr:`domain` and :attr:`code` the
-    domain (such as ``"g-key-file-error-quark"`` or ``"g-file-error-quark"``)
-    and code of GLib's error, and :attr:`path` the file, or ``None`` for a
-    buffer. ``str(error)`` reads as the library's own warning would:
+    :attr:`message` is the library's reason, unchanged (see
+    tolvane_entry_load() for each case), :attr:`domain` and :attr:`code`
+    the domain (such as ``"g-key-file-error-quark"`` or
+    ``"g-file-error-quark"``) and code of its GError, and :attr:`path` the
+    file, or ``None`` for a buffer. ``str(error)`` reads
     ``Could not load desktop entry from "PATH": REASON``. As an OSError,
     :attr:`errno` is set for GLib's file errors (``None`` otherwise),
     :attr:`strerror` is the reason and :attr:`filename` the path. A missing
@@ -343,24 +385,9 @@ def _take_error(error: Any, path: bytes | None) -> LoadError:
     message = e.message.decode("utf-8", "replace")
     _g_error_free(error)
     missing = domain == _FILE_DOMAIN and code == _FILE_NOENT
-    return (MissingFileError if missing else LoadError)(message, domain, code, None if path is None else os.fsdecode(path))
-
-
-def _refuse_blocking(path: bytes) -> None:
-    """Raises LoadError for a path that GLib's open could block on: one that
-    is neither a regular file nor a folder, such as a FIFO with no writer."""
-    try:
-        mode = os.stat(path).st_mode
-    except OSError:
-        return  # GLib tells why
-    # A folder opens at once, and GLib refuses it in its own words.
-    if not stat.S_ISREG(mode) and not stat.S_ISDIR(mode):
-        raise LoadError(
-            _glib_gettext(b"Not a regular file").decode(),
-            "g-key-file-error-quark",
-            _KEY_FILE_ERROR_PARSE,
-            os.fsdecode(path),
-        )
+    return (MissingFileError if missing else LoadError)(
+        message, domain, code, None if path is None else os.fsdecode(path)
+    )
 
 
 class _Constructors(type):
@@ -389,87 +416,83 @@ class Entry(metaclass=_Constructors):
     the entry. Group and key names are read and never kept.
     """
 
-    __slots__ = ("_ptr", "_key_file", "_path")
+    __slots__ = ("_ptr", "_path")
 
     _ptr: int
-    _key_file: int
     _path: bytes | None
 
     def __del__(self) -> None:
         _unref(self._ptr)
-        _g_key_file_unref(self._key_file)
-
-    @classmethod
-    def _adopt(cls, key_file: int, path: bytes | None) -> Entry:
-        # The key file's reference passes to the entry, which keeps it for
-        # the queries that go to GLib itself.
-        pointer = _new_from_keyfile(key_file)
-        entry: Entry = object.__new__(cls)
-        entry._ptr = pointer
-        entry._key_file = key_file
-        entry._path = path
-        return entry
 
     # Lifecycle
 
     @classmethod
     def from_file(cls, path: PathLike, keep_translations: bool = False) -> Entry:
-        """Loads the file at ``path``.
+        """Loads the file at ``path`` with tolvane_entry_load(), which says
+        what loads and why the rest does not; it never blocks and logs
+        nothing.
 
-        Translations are kept for the languages current now, or for every
-        language with ``keep_translations``. Raises :class:`LoadError` with
-        GLib's reason if the file cannot be read or parsed, and
-        :class:`MissingFileError` if it does not exist; nothing is logged.
-        A folder raises :class:`LoadError` with GLib's reason for it, "Not a
-        regular file", and so does anything else that is not a regular file
-        (a FIFO, socket or device), refused before it is opened, as it
-        could block. A link is followed. A ``path`` with a null character
-        raises ValueError, even when the part before it names a file.
+        ``path`` is a ``str``, ``bytes`` or path-like object; one with a
+        null character raises ValueError, even when the part before it
+        names a file. Translations are kept for the languages current now,
+        or for every language with ``keep_translations``. Raises
+        :class:`MissingFileError` if the file does not exist and
+        :class:`LoadError` for every other reason, both with the library's
+        message.
         """
         encoded = os.fsencode(path)
         if b"\0" in encoded:
             raise ValueError("embedded null byte")
-        if not _g_file_test(encoded, _FILE_TEST_IS_REGULAR):
-            _refuse_blocking(encoded)
-        key_file = _g_key_file_new()
         error = POINTER(_GError)()
-        flags = _KEEP_TRANSLATIONS if keep_translations else 0
-        if not _g_key_file_load_from_file(key_file, encoded, flags, byref(error)):
-            _g_key_file_unref(key_file)
+        pointer = _load(encoded, _KEEP_TRANSLATIONS if keep_translations else 0, byref(error))
+        if not pointer:
             raise _take_error(error, encoded)
-        return cls._adopt(key_file, encoded)
+        entry: Entry = object.__new__(cls)
+        entry._ptr = pointer
+        entry._path = encoded
+        return entry
 
     @classmethod
     def from_bytes(
         cls, data: bytes | bytearray | memoryview | str, keep_translations: bool = False
     ) -> Entry:
-        """Parses a desktop entry held in memory; ``data`` is not kept.
+        """Parses a desktop entry held in memory with
+        tolvane_entry_load_data(); ``data`` is not kept.
 
         A ``str`` is read as UTF-8; anything else must be a bytes-like
         object (TypeError otherwise). Translations as for :meth:`from_file`.
-        Raises :class:`LoadError` with GLib's reason if the text does not
-        parse; nothing is logged.
+        Raises :class:`LoadError` with the library's message if the text
+        does not parse or has no "Desktop Entry" group.
         """
         if isinstance(data, str):
             data = data.encode("utf-8", "surrogateescape")
         elif not isinstance(data, bytes):
             data = memoryview(data).tobytes()
-        key_file = _g_key_file_new()
         error = POINTER(_GError)()
         flags = _KEEP_TRANSLATIONS if keep_translations else 0
-        if not _g_key_file_load_from_data(key_file, data, len(data), flags, byref(error)):
-            _g_key_file_unref(key_file)
+        pointer = _load_data(data, len(data), flags, byref(error))
+        if not pointer:
             raise _take_error(error, None)
-        return cls._adopt(key_file, None)
+        entry: Entry = object.__new__(cls)
+        entry._ptr = pointer
+        entry._path = None
+        return entry
 
     @classmethod
     def from_keyfile(cls, key_file: _KeyFile) -> Entry:
-        """Creates an entry on a PyGObject ``GLib.KeyFile``.
+        """Creates an entry on a PyGObject ``GLib.KeyFile``
+        (g_corvel_entry_new_from_keyfile()).
 
         The entry takes its own reference on the key file and shares it, so
-        changes the caller makes later are seen through the entry.
+        changes the caller makes later are seen through the entry. Nothing
+        is checked: a key file without a "Desktop Entry" group makes an
+        entry too, which never shows.
         """
-        return cls._adopt(_g_key_file_ref(_keyfile_pointer(key_file)), None)
+        pointer = _new_from_keyfile(_keyfile_pointer(key_file))
+        entry: Entry = object.__new__(cls)
+        entry._ptr = pointer
+        entry._path = None
+        return entry
 
     @property
     def filename(self) -> str | None:
@@ -508,22 +531,15 @@ class Entry(metaclass=_Constructors):
 
     def locale_string(self, group: str, key: str, language: str | None = None) -> str | None:
         """Reads ``key`` of ``group`` translated, or untranslated if it has
-        no such translation; ``None`` if the group or key is missing.
+        no such translation; ``None`` if the group or key is missing. See
+        tolvane_entry_locale_string().
 
         Without ``language``, the languages current at this call choose,
-        among the translations kept at load: see
-        g_corvel_entry_get_locale_string(). With a ``language`` such as
-        ``"de"`` or ``"pt_BR"``, that one (GLib's
-        g_key_file_get_locale_string()); a translation the load dropped is
-        found only in an entry loaded with ``keep_translations``.
+        among the translations kept at load; with a ``language`` such as
+        ``"de"`` or ``"pt_BR"``, that one, of those kept at load: every
+        translation is kept only by ``keep_translations``.
         """
-        if language is None:
-            return _text(_locale_string(self._ptr, _name(group), _name(key)))
-        return _text(
-            _g_key_file_get_locale_string(
-                self._key_file, _name(group), _name(key), _name(language), None
-            )
-        )
+        return _text(_any_locale_string(self._ptr, _name(group), _name(key), _group(language)))
 
     def has_key(self, group: str, key: str) -> bool:
         """Tells whether ``group`` has ``key``, whatever its value."""
@@ -588,14 +604,12 @@ class Entry(metaclass=_Constructors):
     @property
     def keywords(self) -> list[str] | None:
         """"Keywords" of the "Desktop Entry" group as a list, in the current
-        language as for :attr:`name` (GLib's
-        g_key_file_get_locale_string_list()); ``None`` when absent.
+        language as for :attr:`name`; ``None`` when absent. See
+        tolvane_entry_locale_string_list().
         """
         length = c_size_t()
         return _strings(
-            _g_key_file_get_locale_string_list(
-                self._key_file, _DESKTOP, b"Keywords", None, byref(length), None
-            ),
+            _any_locale_string_list(self._ptr, _DESKTOP, b"Keywords", None, byref(length)),
             length,
         )
 
@@ -615,37 +629,60 @@ class Entry(metaclass=_Constructors):
     support_mime_parents = _Bool("get_support_mime_parents", "SupportMimeParents")
 
     def should_show(self, desktops: Iterable[str] | None = None) -> bool:
-        """Tells whether a launcher on the desktops named by ``desktops``
-        lists the entry.
+        """Tells whether a menu on the desktops named by ``desktops`` lists
+        the entry: tolvane_entry_should_show(), whose rules the reference
+        gives.
 
-        False when "Hidden" or "NoDisplay" is true, when "OnlyShowIn" is
-        set and names none of ``desktops``, when "NotShowIn" names one of
-        them, and when "TryExec" is set and is not an executable file (an
-        absolute path, or a name looked up on ``PATH``); true otherwise.
-        ``desktops`` defaults to ``$XDG_CURRENT_DESKTOP`` split on ``:``, no
-        desktop when unset; a ``str`` is split the same way.
+        ``desktops`` is a list of names, most important first, or a
+        ``str`` split on ``:`` as ``$XDG_CURRENT_DESKTOP`` is; ``None``
+        reads ``$XDG_CURRENT_DESKTOP`` at each call.
         """
-        if self.hidden or self.no_display:
-            return False
-        names: Iterable[str] = (
-            os.environ.get("XDG_CURRENT_DESKTOP", "") if desktops is None else desktops
-        )
-        if isinstance(names, str):
-            names = names.split(":")
-        current = set(names)
-        current.discard("")
-        only = self.only_show_in
-        if only is not None and current.isdisjoint(only):
-            return False
-        never = self.not_show_in
-        if never is not None and not current.isdisjoint(never):
-            return False
-        try_exec = self.try_exec
-        if try_exec is not None:
-            import shutil  # only here: it takes longer to import than the module
+        return bool(_should_show(self._ptr, _desktops(desktops)))
 
-            return shutil.which(try_exec) is not None
-        return True
+    def should_autostart(self, desktops: Iterable[str] | None = None) -> bool:
+        """Tells whether a session on ``desktops`` starts the entry, one of
+        :func:`autostart`'s: tolvane_entry_should_autostart(), as
+        :meth:`should_show` but for "NoDisplay". ``desktops`` as for
+        :meth:`should_show`.
+        """
+        return bool(_should_autostart(self._ptr, _desktops(desktops)))
+
+    def exec_argv(self, *targets: PathLike, action: str | None = None) -> list[list[str]]:
+        """The commands that open ``targets`` (URIs or local paths), each an
+        argument vector for subprocess, the program first:
+        tolvane_entry_exec_argv(), lenient, whose reference gives the field
+        codes and the quoting.
+
+        The Exec line is the "Desktop Entry" group's, or that of the
+        "Desktop Action ACTION" group with ``action`` (one of
+        :attr:`actions`). ``%k`` is the file of an entry made by
+        :meth:`from_file`, and is left out for the others. Nothing is
+        started and no target is looked at; ``Terminal`` and ``Path`` are
+        the caller's to apply. Raises ValueError with the library's message
+        for a group with no Exec key or a line that does not parse, and for
+        a target or ``action`` with a null character.
+        """
+        group = None if action is None else _name("Desktop Action " + action)
+        uris = _strv_of([_path(target) for target in targets]) if targets else None
+        error = POINTER(_GError)()
+        commands = _exec_argv(self._ptr, group, uris, self._path, 0, byref(error))
+        if not commands:
+            e = error.contents
+            message = e.message.decode("utf-8", "replace")
+            _g_error_free(error)
+            raise ValueError(message)
+        argvs = []
+        i = 0
+        while commands[i]:
+            argv, j = commands[i], 0
+            command = []
+            while argv[j] is not None:
+                command.append(os.fsdecode(argv[j]))
+                j += 1
+            argvs.append(command)
+            i += 1
+        _exec_argv_free(commands)
+        return argvs
 
     # Application section
 
@@ -679,55 +716,79 @@ class Entry(metaclass=_Constructors):
         return answer
 
 
-#: The names of the library's functions that the module calls.
+#: The names of the libraries' functions that the module calls.
 BOUND_FUNCTIONS = frozenset(_bound)
 
 
-def _application_folders() -> list[str]:
-    home = os.environ.get("XDG_DATA_HOME", "")
-    if not os.path.isabs(home):
-        home = os.path.join(os.path.expanduser("~"), ".local", "share")
-    dirs = os.environ.get("XDG_DATA_DIRS") or "/usr/local/share:/usr/share"
-    # A relative folder in either variable is not one.
-    return [os.path.join(d, "applications") for d in [home, *dirs.split(":")] if os.path.isabs(d)]
+# What the walk found, in its order: (desktop_id, path) for an entry, and
+# an OSError for a folder or link it could not read.
+_Found = Union[Tuple[bytes, bytes], OSError]
 
 
-def applications(folders: Iterable[PathLike] | None = None) -> Iterator[tuple[str, str]]:
-    """Yields ``(desktop_id, path)`` for every desktop entry a launcher reads.
+def _walk_found(kind: int, folders: Iterable[PathLike] | None) -> list[_Found]:
+    dirs = None if folders is None else _strv_of([_path(folder) for folder in folders])
+    found: list[_Found] = []
+    append = found.append
 
-    The folders are ``$XDG_DATA_HOME/applications``, then each of
-    ``$XDG_DATA_DIRS/applications`` (with the defaults for unset
-    variables), or ``folders`` when given. Every file whose name ends in
-    ``.desktop`` below each folder, at any depth, in strcmp() order of the
-    paths; links to folders are not followed, and folders that cannot be
-    opened are skipped. The desktop id is the path below the folder with
-    ``/`` as ``-``; an id already yielded from an earlier folder or file
-    shadows the later ones, which are left out. Nothing is loaded.
+    # It returns at once and never raises, so that nothing the caller does
+    # can stop the walk halfway; the caller hears of trouble after it.
+    def visit(desktop_id: bytes, path: bytes, error: int | None, data: Any) -> int:
+        if error is None:
+            append((desktop_id, path))
+        else:
+            e = _GError.from_address(error)
+            number = _FILE_ERRNO[e.code] if 0 <= e.code < len(_FILE_ERRNO) else 0
+            message = e.message.decode("utf-8", "replace")
+            append(OSError(number, message, os.fsdecode(path)))
+        return 1
+
+    _walk(kind, dirs, _WalkFunc(visit), None)
+    return found
+
+
+def _walk_yield(
+    kind: int, folders: Iterable[PathLike] | None, onerror: Callable[[OSError], object] | None
+) -> Iterator[tuple[str, str]]:
+    fsdecode = os.fsdecode
+    for item in _walk_found(kind, folders):
+        if not isinstance(item, OSError):
+            yield fsdecode(item[0]), fsdecode(item[1])
+        elif onerror is not None:
+            onerror(item)
+
+
+def applications(
+    folders: Iterable[PathLike] | None = None, onerror: Callable[[OSError], object] | None = None
+) -> Iterator[tuple[str, str]]:
+    """Yields ``(desktop_id, path)`` for every desktop entry a launcher
+    reads, as ``str``: tolvane_walk() over the applications folders, whose
+    reference gives the folders, the IDs, the order and what shadows what.
+
+    ``folders`` replaces the XDG applications folders, most important
+    first. Nothing is loaded: a FIFO named ``*.desktop`` is yielded, and
+    :meth:`Entry.from_file` refuses it. The walk is done by the first
+    ``next()``, at once, and the entries are yielded from what it found.
+
+    A folder that cannot be read, and a ``*.desktop`` link that cannot be
+    followed, are skipped silently, and the walk goes on; such a link is
+    not yielded, and still hides the files with its ID in later folders.
+    To hear of them, pass ``onerror``: as for os.walk(), it is called with
+    an OSError (``errno``, the library's message as ``strerror``, the path
+    as ``filename``) at that place in the order, and may raise to end the
+    iteration.
     """
-    seen: set[str] = set()
-    for folder in _application_folders() if folders is None else folders:
-        root = os.fsencode(folder)
-        paths: list[bytes] = []
-        pending = [root]
-        while pending:
-            try:
-                with os.scandir(pending.pop()) as found:
-                    for item in found:
-                        # is_dir() follows a link, is_symlink() does not.
-                        if item.is_dir():
-                            if not item.is_symlink():
-                                pending.append(item.path)
-                        elif item.name.endswith(b".desktop"):
-                            paths.append(item.path)
-            except OSError:
-                pass
-        paths.sort()
-        below = len(os.path.join(root, b""))
-        for path in paths:
-            desktop_id = os.fsdecode(path[below:].replace(b"/", b"-"))
-            if desktop_id not in seen:
-                seen.add(desktop_id)
-                yield desktop_id, os.fsdecode(path)
+    return _walk_yield(_WALK_APPLICATIONS, folders, onerror)
+
+
+def autostart(
+    folders: Iterable[PathLike] | None = None, onerror: Callable[[OSError], object] | None = None
+) -> Iterator[tuple[str, str]]:
+    """Yields ``(desktop_id, path)`` for every entry a session may start,
+    as :func:`applications` does, over the XDG autostart folders (or
+    ``folders``): only each folder itself is read, and an ID is the file's
+    name. :meth:`Entry.should_autostart` tells whether one starts.
+    """
+    return _walk_yield(_WALK_AUTOSTART, folders, onerror)
 
 
 _key_file_type = None
