@@ -14,7 +14,10 @@
 
 #include <errno.h>
 #include <grp.h>
+#include <linux/capability.h>
 #include <stdio.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -341,10 +344,37 @@ private:
   std::string root_;
 };
 
+// Takes from this process, and from every program it starts, the two
+// capabilities that let root read past a folder's mode. The uid stays 0, so
+// what else root reaches stays in reach: an emulator's library root under
+// /root, say, which uid 65534 could not enter. False where the process may
+// not change its bounding set.
+inline bool
+drop_dac_capabilities ()
+{
+  const int caps[] = { CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH };
+  for (int cap : caps)
+    if (prctl (PR_CAPBSET_DROP, cap, 0, 0, 0) != 0)
+      return false;
+  __user_cap_header_struct header = { _LINUX_CAPABILITY_VERSION_3, 0 };
+  __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
+  if (syscall (SYS_capget, &header, data) != 0)
+    return false;
+  for (int cap : caps)
+    {
+      __u32 keep = ~CAP_TO_MASK (cap);
+      data[CAP_TO_INDEX (cap)].effective &= keep;
+      data[CAP_TO_INDEX (cap)].permitted &= keep;
+      data[CAP_TO_INDEX (cap)].inheritable &= keep;
+    }
+  return syscall (SYS_capset, &header, data) == 0;
+}
+
 // Runs @body in a forked child that cannot read folders of mode 0 even when
-// this process is root: there the child drops to uid and gid 65534 (nobody)
-// and no supplementary groups first. Returns the child's exit status, which
-// is @body's return value (125 when the child could not drop, 128 + N when
+// this process is root: there the child gives up the capabilities that read
+// past a mode, or, where it may not, drops to uid and gid 65534 (nobody)
+// and no supplementary groups. Returns the child's exit status, which is
+// @body's return value (125 when the child could not drop, 128 + N when
 // signal N ended it). Output the child buffered is flushed before it exits.
 // The child ends by exec, so no leak check runs on it.
 inline int
@@ -359,8 +389,9 @@ run_unprivileged (const std::function<int ()> &body)
     }
   if (pid == 0)
     {
-      if (geteuid () == 0 && (setgroups (0, NULL) != 0 || setgid (65534) != 0 ||
-                              setuid (65534) != 0))
+      if (geteuid () == 0 && !drop_dac_capabilities () &&
+          (setgroups (0, NULL) != 0 || setgid (65534) != 0 ||
+           setuid (65534) != 0))
         {
           fprintf (stderr, "cannot drop to uid 65534: %s\n",
                    g_strerror (errno));

@@ -3,20 +3,26 @@
 
 // The inspector as its users run it: a table of argument lines with what
 // each prints and its exit status, over the bundled example and a folder
-// of small files (FIFOs and links to folders among them); then its JSON,
-// a binary file, the walk and its manual page.
+// of small files (FIFOs and links to folders among them); the one answer
+// every mode gives for a file that does not load; the commands of --argv
+// against the launcher library's own; then its JSON, a binary file, the
+// walk and its manual page.
 #include "corpus.h"
 #include "support.h"
+#include "tolvane-launcher.h"
 
 #include <gio/gio.h>
 #include <json-glib/json-glib.h>
 
 #include <algorithm>
 #include <map>
+#include <string>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+using namespace std::string_literals;
 
 namespace
 {
@@ -197,6 +203,16 @@ expect_holds (const char *what, const std::string &text, const Strv &parts,
     }
 }
 
+JsonNode *
+parse (const std::string &text)
+{
+  g_autoptr (JsonParser) parser = json_parser_new ();
+  EXPECT_TRUE (json_parser_load_from_data (parser, text.c_str (), -1, NULL))
+      << escaped (text);
+  JsonNode *root = json_parser_get_root (parser);
+  return root ? json_node_copy (root) : json_node_new (JSON_NODE_NULL);
+}
+
 // The folder of small files the tests read; "@T@" in a case stands for
 // it, "@EX@" for the bundled example.
 class Inspector : public ::testing::Test
@@ -227,7 +243,7 @@ public:
       { "folder/a.desktop~", "[Desktop Entry]\nName=a backup\n" },
       { "folder/b.desktop.bak", "[Desktop Entry]\nName=a backup\n" },
       // Beside a FIFO of the same kind of name.
-      { "fifo/good.desktop", "[Desktop Entry]\nName=G\n" },
+      { "fifo/good.desktop", "[Desktop Entry]\nName=G\nExec=good %u\n" },
       { "fifo-apps/applications/good.desktop", "[Desktop Entry]\nName=G\n" },
       // Links to folders beside them, among them a loop of one link and a
       // loop of two.
@@ -245,6 +261,30 @@ public:
         "[Desktop Entry]\nType=Application\nName=Two low\nNoDisplay=true\n" },
       { "low/applications/one.desktop",
         "[Desktop Entry]\nType=Link\nName=One\nHidden=true\n" },
+      // What the current desktops and TryExec make of should-show.
+      { "show/applications/only.desktop",
+        "[Desktop Entry]\nType=Application\nName=Only\nOnlyShowIn=Vorlo;\n" },
+      { "show/applications/not.desktop",
+        "[Desktop Entry]\nType=Application\nName=Not\nNotShowIn=Vorlo;\n" },
+      { "show/applications/try.desktop",
+        "[Desktop Entry]\nType=Application\nName=Try\n"
+        "TryExec=/nonexistent/tolvane-try\n" },
+      // The user's a.desktop hides the system's; sub/ is not read.
+      { "config/autostart/a.desktop",
+        "[Desktop Entry]\nType=Application\nName=A user\nNoDisplay=true\n" },
+      { "config/autostart/hidden.desktop",
+        "[Desktop Entry]\nType=Application\nName=H\nHidden=true\n" },
+      { "config/autostart/sub/b.desktop",
+        "[Desktop Entry]\nType=Application\nName=B\n" },
+      { "sys/autostart/a.desktop",
+        "[Desktop Entry]\nType=Application\nName=A system\n" },
+      { "sys/autostart/c.desktop",
+        "[Desktop Entry]\nType=Application\nName=C\nOnlyShowIn=Vorlo;\n" },
+      { "dangling/applications/here.desktop", "[Desktop Entry]\nName=H\n" },
+      { "argv/app.desktop", "[Desktop Entry]\nExec=app --name=\"A B\" %f\n" },
+      { "argv/escape.desktop", "[Desktop Entry]\nExec=app \"a\\nb\" %u\n" },
+      { "argv/k.desktop", "[Desktop Entry]\nExec=app %k\n" },
+      { "argv/bad.desktop", "[Desktop Entry]\nExec=app \"open\n" },
     };
     for (const auto &[name, text] : files)
       tree->file (name, text);
@@ -255,6 +295,7 @@ public:
       { "links/applications/r/to-p", "../p" },
       // A link to a desktop file is the file.
       { "linked/applications/to-good.desktop", "../../fifo/good.desktop" },
+      { "dangling/applications/gone.desktop", "../nowhere.desktop" },
     };
     for (const auto &[name, target] : links)
       tree->link (name, target);
@@ -306,13 +347,23 @@ struct Case
 const char *const kNotFound = ": No such file or directory\n";
 const std::string kTryHelp =
     "Try \"tolvane-inspect --help\" for more information.\n";
-const char *const kNoDesktopGroup = ": no \"Desktop Entry\" group\n";
+const char *const kNoDesktopGroup = ": No \"Desktop Entry\" group\n";
 const Env kHighFirst = { { "XDG_DATA_HOME", "@T@/home" },
                          { "XDG_DATA_DIRS", "@T@/high:@T@/low" } };
 const Env kHomeFirst = { { "XDG_DATA_HOME", "@T@/low" },
                          { "XDG_DATA_DIRS", "@T@/nowhere:@T@/high" } };
 const Env kFifoApps = { { "XDG_DATA_HOME", "@T@/fifo-apps" },
                         { "XDG_DATA_DIRS", "@T@/nowhere" } };
+Env
+show_on (const char *desktops)
+{
+  return { { "XDG_DATA_HOME", "@T@/show" },
+           { "XDG_DATA_DIRS", "@T@/nowhere" },
+           { "XDG_CURRENT_DESKTOP", desktops } };
+}
+const Env kAutostart = { { "XDG_CONFIG_HOME", "@T@/config" },
+                         { "XDG_CONFIG_DIRS", "@T@/sys" },
+                         { "XDG_CURRENT_DESKTOP", "Orvo" } };
 
 const Case kCases[] = {
   { .name = "no argument on a terminal inspects the example",
@@ -422,7 +473,7 @@ const Case kCases[] = {
   { .name = "list reads a link to a desktop file",
     .args = { "--list" },
     .out = { "to-good.desktop\t\tG\tfalse\tfalse\t\t"
-             "@T@/linked/applications/to-good.desktop\n" },
+             "@T@/linked/applications/to-good.desktop\tfalse\n" },
     .whole = true,
     .env = { { "XDG_DATA_HOME", "@T@/linked" },
              { "XDG_DATA_DIRS", "@T@/nowhere" } } },
@@ -568,9 +619,10 @@ const Case kCases[] = {
     .out = { "Usage:\n  tolvane-inspect [OPTION\xe2\x80\xa6] "
              "[FILE\xe2\x80\xa6]\n\n"
              "Print every answer",
-             "--get=FIELD", "--list", "--keep-going", "--json", "--version",
-             "  Exec ", " exec\n", "  Comment (translated) ",
-             " comment_translated\n", "Exit status:" } },
+             "--get=FIELD", "--list", "--autostart", "--keep-going", "--argv",
+             "-z, --zero-terminated", "--json", "--version", "  Exec ",
+             " exec\n", "  Comment (translated) ", " comment_translated\n",
+             "Exit status:" } },
   { .name = "an unknown option",
     .args = { "--bogus" },
     .status = 2,
@@ -587,7 +639,7 @@ const Case kCases[] = {
     .args = { "--list" },
     .status = 2,
     .out = { "good.desktop\t\tG\tfalse\tfalse\t\t"
-             "@T@/fifo-apps/applications/good.desktop\n" },
+             "@T@/fifo-apps/applications/good.desktop\tfalse\n" },
     .err = { "tolvane-inspect: @T@/fifo-apps/applications/x.desktop: "
              "Not a regular file\n" },
     .whole = true,
@@ -595,7 +647,7 @@ const Case kCases[] = {
   { .name = "list keep going names a skipped file and exits 0",
     .args = { "--list", "--keep-going" },
     .out = { "good.desktop\t\tG\tfalse\tfalse\t\t"
-             "@T@/fifo-apps/applications/good.desktop\n" },
+             "@T@/fifo-apps/applications/good.desktop\tfalse\n" },
     .err = { "tolvane-inspect: @T@/fifo-apps/applications/x.desktop: "
              "Not a regular file\n" },
     .whole = true,
@@ -603,30 +655,142 @@ const Case kCases[] = {
   { .name = "list walks links to folders once",
     .args = { "--list" },
     .out = { "p-q.desktop\t\tQ\tfalse\tfalse\t\t"
-             "@T@/links/applications/p/q.desktop\n",
+             "@T@/links/applications/p/q.desktop\tfalse\n",
              "sub-y.desktop\t\tY\tfalse\tfalse\t\t"
-             "@T@/links/applications/sub/y.desktop\n",
+             "@T@/links/applications/sub/y.desktop\tfalse\n",
              "x.desktop\t\tX\tfalse\tfalse\t\t"
-             "@T@/links/applications/x.desktop\n" },
+             "@T@/links/applications/x.desktop\tfalse\n" },
     .whole = true,
     .env = { { "XDG_DATA_HOME", "@T@/links" },
              { "XDG_DATA_DIRS", "@T@/nowhere" } } },
   { .name = "list: the first folder that has an ID wins",
     .args = { "--list" },
     .out = { "kde-two.desktop\tApplication\tTwo high\tfalse\tfalse\t"
-             "org.example.Two\t@T@/high/applications/kde/two.desktop\n",
+             "org.example.Two\t@T@/high/applications/kde/two.desktop\ttrue\n",
              "one.desktop\tLink\tOne\tfalse\ttrue\t\t"
-             "@T@/low/applications/one.desktop\n" },
+             "@T@/low/applications/one.desktop\tfalse\n" },
     .whole = true,
     .env = kHighFirst },
   { .name = "list: XDG_DATA_HOME comes before XDG_DATA_DIRS",
     .args = { "--list" },
     .out = { "kde-two.desktop\tApplication\tTwo low\ttrue\tfalse\t\t"
-             "@T@/low/applications/kde-two.desktop\n",
+             "@T@/low/applications/kde-two.desktop\tfalse\n",
              "one.desktop\tLink\tOne\tfalse\ttrue\t\t"
-             "@T@/low/applications/one.desktop\n" },
+             "@T@/low/applications/one.desktop\tfalse\n" },
     .whole = true,
     .env = kHomeFirst },
+  // The last column is the launcher library's should-show on the current
+  // desktops, which it reads from the environment.
+  { .name = "list: should-show follows the current desktops and TryExec",
+    .args = { "--list" },
+    .out = { "not.desktop\tApplication\tNot\tfalse\tfalse\t\t"
+             "@T@/show/applications/not.desktop\tfalse\n",
+             "only.desktop\tApplication\tOnly\tfalse\tfalse\t\t"
+             "@T@/show/applications/only.desktop\ttrue\n",
+             "try.desktop\tApplication\tTry\tfalse\tfalse\t\t"
+             "@T@/show/applications/try.desktop\tfalse\n" },
+    .whole = true,
+    .env = show_on ("Vorlo") },
+  { .name = "list: should-show on another desktop",
+    .args = { "--list" },
+    .out = { "\t@T@/show/applications/not.desktop\ttrue\n",
+             "\t@T@/show/applications/only.desktop\tfalse\n",
+             "\t@T@/show/applications/try.desktop\tfalse\n" },
+    .env = show_on ("Orvo") },
+  { .name = "list autostart: the user's folder first, and no subfolder",
+    .args = { "--list", "--autostart" },
+    .out = { "a.desktop\tApplication\tA user\ttrue\tfalse\t\t"
+             "@T@/config/autostart/a.desktop\ttrue\n",
+             "hidden.desktop\tApplication\tH\tfalse\ttrue\t\t"
+             "@T@/config/autostart/hidden.desktop\tfalse\n",
+             "c.desktop\tApplication\tC\tfalse\tfalse\t\t"
+             "@T@/sys/autostart/c.desktop\tfalse\n" },
+    .whole = true,
+    .env = kAutostart },
+  { .name = "autostart goes with list only",
+    .args = { "--autostart", "@EX@" },
+    .status = 2,
+    .err = { "tolvane-inspect: --autostart goes with --list only\n" +
+             kTryHelp },
+    .whole = true },
+  { .name = "list names a link it cannot follow and goes on",
+    .args = { "--list" },
+    .status = 2,
+    .out = { "here.desktop\t\tH\tfalse\tfalse\t\t"
+             "@T@/dangling/applications/here.desktop\tfalse\n" },
+    .err = { "tolvane-inspect: @T@/dangling/applications/gone.desktop: "
+             "No such file or directory\n" },
+    .whole = true,
+    .env = { { "XDG_DATA_HOME", "@T@/dangling" },
+             { "XDG_DATA_DIRS", "@T@/nowhere" } } },
+  { .name = "argv: one argument a line, an empty line between commands",
+    .args = { "--argv", "@T@/argv/app.desktop", "/a b", "/c" },
+    .out = { "app\n--name=A B\n/a b\n\napp\n--name=A B\n/c\n" },
+    .whole = true },
+  { .name = "argv z: a NUL after each argument and each command",
+    .args = { "--argv", "-z", "@T@/argv/app.desktop", "/a b", "/c" },
+    .out = { "app\0--name=A B\0/a b\0\0app\0--name=A B\0/c\0\0"s },
+    .whole = true },
+  { .name = "argv escapes a newline and a control byte",
+    .args = { "--argv", "@T@/argv/escape.desktop", "\x1b[2J\xff" },
+    .out = { "app\na\\nb\n\\x1b[2J\\xff\n" },
+    .whole = true },
+  { .name = "argv z keeps every byte",
+    .args = { "-z", "--argv", "@T@/argv/escape.desktop", "\x1b[2J\xff" },
+    .out = { "app\0a\nb\0\x1b[2J\xff\0\0"s },
+    .whole = true },
+  { .name = "argv: k is the file as given",
+    .args = { "--argv", "argv/k.desktop" },
+    .out = { "app\nargv/k.desktop\n" },
+    .whole = true,
+    .cwd = "@T@" },
+  { .name = "argv: standard input has no file for k",
+    .args = { "--argv", "-" },
+    .out = { "app\n" },
+    .whole = true,
+    .in = "[Desktop Entry]\nExec=app %k\n" },
+  { .name = "argv: after dash dash a target may start with a dash",
+    .args = { "--argv", "--", "@T@/argv/app.desktop", "-x" },
+    .out = { "app\n--name=A B\n-x\n" },
+    .whole = true },
+  { .name = "argv: a line that does not parse is trouble",
+    .args = { "--argv", "@T@/argv/bad.desktop" },
+    .status = 2,
+    .err = { "tolvane-inspect: @T@/argv/bad.desktop: "
+             "a quote that is not closed at column 5\n" },
+    .whole = true },
+  { .name = "argv: no Exec is no answer",
+    .args = { "--argv", "@T@/folder/b.desktop", "/a" },
+    .status = 1,
+    .whole = true },
+  { .name = "argv JSON: no Exec is null",
+    .args = { "--argv", "--json", "@T@/folder/b.desktop" },
+    .status = 1,
+    .out = { "null\n" },
+    .whole = true },
+  { .name = "argv loads the folder it is given",
+    .args = { "--argv", "@T@/folder" },
+    .status = 2,
+    .err = { "tolvane-inspect: @T@/folder: Is a directory\n" },
+    .whole = true },
+  { .name = "argv takes a FILE",
+    .args = { "--argv" },
+    .status = 2,
+    .err = { "tolvane-inspect: --argv takes a FILE, - for standard input\n" +
+             kTryHelp },
+    .whole = true },
+  { .name = "argv takes no list",
+    .args = { "--argv", "--list" },
+    .status = 2,
+    .err = { "tolvane-inspect: --argv takes no --list and no --get\n" } },
+  { .name = "z goes with argv only",
+    .args = { "-z", "@EX@" },
+    .status = 2,
+    .err = { "tolvane-inspect: -z goes with --argv only, without --json\n" } },
+  { .name = "z does not go with JSON",
+    .args = { "--argv", "-z", "--json", "@EX@" },
+    .status = 2,
+    .err = { "tolvane-inspect: -z goes with --argv only, without --json\n" } },
 };
 
 // A failure names its case.
@@ -669,6 +833,221 @@ TEST_P (ArgumentLine, PrintsAndExits)
 }
 
 INSTANTIATE_TEST_SUITE_P (Inspector, ArgumentLine, ::testing::ValuesIn (kCases),
+                          CaseName ());
+
+// What loading answers, the launcher library's reason, is the same in every
+// mode that loads the file.
+struct LoadCase
+{
+  const char *name;
+  const char *file;
+  const char *reason; // nullptr: it loads
+  std::string in = "";
+  bool folder = false; // only --argv loads it: elsewhere it is walked
+};
+
+const LoadCase kLoadCases[] = {
+  { "a FIFO", "@T@/fifo/x.desktop", "Not a regular file" },
+  { "a folder", "@T@/folder", "Is a directory", "", true },
+  { "a missing file", "@T@/missing.desktop", "No such file or directory" },
+  { "no Desktop Entry group", "@T@/no-desktop-group.desktop",
+    "No \"Desktop Entry\" group" },
+  { "standard input without a Desktop Entry group", "-",
+    "No \"Desktop Entry\" group", "[Other]\nName=x\n" },
+  { "a link to a good file", "@T@/linked/applications/to-good.desktop",
+    nullptr },
+};
+
+void
+PrintTo (const LoadCase &c, std::ostream *os)
+{
+  *os << c.name;
+}
+
+class LoadAnswer : public Inspector,
+                   public ::testing::WithParamInterface<LoadCase>
+{
+};
+
+TEST_P (LoadAnswer, IsOneInEveryMode)
+{
+  const LoadCase &c = GetParam ();
+  std::string file = expand (c.file);
+  const Strv all[] = { {}, { "--json" }, { "--get", "Name" }, { "--argv" } };
+  for (const Strv &mode : all)
+    {
+      if (c.folder && mode != Strv{ "--argv" })
+        continue;
+      Strv args = mode;
+      args.push_back (file);
+      SCOPED_TRACE (mode.empty () ? "text" : mode[0]);
+      Outcome got = inspect (args, { .in = c.in });
+      if (c.reason == nullptr)
+        {
+          EXPECT_EQ (got.status, 0) << escaped (got.err);
+          EXPECT_EQ (got.err, "");
+          continue;
+        }
+      std::string shown = file == "-" ? "standard input" : file;
+      EXPECT_EQ (got.status, 2);
+      EXPECT_EQ (got.out, "");
+      EXPECT_EQ (got.err, "tolvane-inspect: " + shown + ": " + c.reason + "\n");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Inspector, LoadAnswer,
+                          ::testing::ValuesIn (kLoadCases), CaseName ());
+
+// --argv prints what tolvane_entry_exec_argv() gives, in each of its three
+// forms; the error, when there is one, with the library's message.
+struct ExecCase
+{
+  const char *name;
+  const char *exec; // the Exec line as the file has it; nullptr: none
+  Strv targets = {};
+};
+
+const ExecCase kExecCases[] = {
+  { "a program alone", "app" },
+  { "quotes and escapes", R"(app "a b" --name="x y" "q\\\\w" "\\$HOME")" },
+  { "f makes a command per target",
+    "app %f",
+    { "/tmp/a", "file:///tmp/b%20c" } },
+  { "F passes the local files in one command",
+    "app %F",
+    { "/a", "file:///b", "http://x/y" } },
+  { "U passes URIs unchanged", "app %U", { "file:///a%20b", "http://x/" } },
+  { "i c and k", "app %i %c %k" },
+  { "a field code in quotes", "sh -c \"app %f\"", { "/x y" } },
+  { "single quotes", "sh -c 'echo hi'" },
+  { "targets to a line that opens no file", "app --new", { "/a" } },
+  { "a newline and a control byte", "app \"a\\nb\" %u", { "\x1b[2J" } },
+  { "a target that is not UTF-8", "app %u", { "/tmp/\xff.txt" } },
+  { "percent and an unknown code", "app 100%% %z" },
+  { "an empty argument", "app \"\" x" },
+  { "a quote not closed", "app \"open" },
+  { "an empty program", "\"\"" },
+  { "no Exec", nullptr },
+};
+
+void
+PrintTo (const ExecCase &c, std::ostream *os)
+{
+  *os << c.name;
+}
+
+class ExecLine : public Inspector,
+                 public ::testing::WithParamInterface<ExecCase>
+{
+};
+
+// Whether the tool's text shows @arg as it is.
+bool
+printable (const std::string &arg)
+{
+  if (!g_utf8_validate (arg.data (), arg.size (), NULL))
+    return false;
+  for (const char *p = arg.c_str (); *p != '\0'; p = g_utf8_next_char (p))
+    if (g_unichar_iscntrl (g_utf8_get_char (p)))
+      return false;
+  return true;
+}
+
+TEST_P (ExecLine, GivesTheLibrarysCommands)
+{
+  const ExecCase &c = GetParam ();
+  TempTree tree;
+  std::string text = "[Desktop Entry]\nName=Notes\nIcon=notes\n";
+  if (c.exec != nullptr)
+    text += "Exec=" + std::string (c.exec) + "\n";
+  std::string file = tree.file ("app.desktop", text);
+
+  g_autoptr (GError) error = NULL;
+  g_autoptr (GCorvelEntry) entry =
+      tolvane_entry_load (file.c_str (), G_KEY_FILE_NONE, &error);
+  ASSERT_NE (entry, nullptr) << error->message;
+  std::vector<const char *> targets;
+  for (const std::string &t : c.targets)
+    targets.push_back (t.c_str ());
+  targets.push_back (nullptr);
+  gchar ***commands = tolvane_entry_exec_argv (
+      entry, NULL, targets.data (), file.c_str (), TOLVANE_EXEC_NONE, &error);
+  std::vector<Strv> want;
+  for (gchar ***command = commands; command && *command; command++)
+    want.emplace_back (*command, *command + g_strv_length (*command));
+  tolvane_exec_argv_free (commands);
+
+  Strv args = { "--argv", file };
+  args.insert (args.end (), c.targets.begin (), c.targets.end ());
+  Strv zero_args = args, json_args = args;
+  zero_args.push_back ("-z");
+  json_args.push_back ("--json");
+  Outcome text_out = inspect (args), zero = inspect (zero_args),
+          json = inspect (json_args);
+
+  if (commands == NULL)
+    {
+      bool none = g_error_matches (error, TOLVANE_EXEC_ERROR,
+                                   TOLVANE_EXEC_ERROR_NO_EXEC);
+      std::string err =
+          none ? "" : "tolvane-inspect: " + file + ": " + error->message + "\n";
+      for (const Outcome *got : { &text_out, &zero, &json })
+        {
+          EXPECT_EQ (got->status, none ? 1 : 2);
+          EXPECT_EQ (got->err, err);
+        }
+      EXPECT_EQ (text_out.out, "");
+      EXPECT_EQ (zero.out, "");
+      EXPECT_EQ (json.out, none ? "null\n" : "");
+      return;
+    }
+
+  for (const Outcome *got : { &text_out, &zero, &json })
+    {
+      EXPECT_EQ (got->status, 0) << escaped (got->err);
+      EXPECT_EQ (got->err, "");
+    }
+  std::string nul_ended, lines;
+  bool all_printable = true;
+  for (const Strv &command : want)
+    {
+      lines += lines.empty () ? "" : "\n";
+      for (const std::string &arg : command)
+        {
+          nul_ended += arg + '\0';
+          lines += arg + "\n";
+          all_printable &= printable (arg);
+        }
+      nul_ended += '\0';
+    }
+  EXPECT_EQ (zero.out, nul_ended) << escaped (zero.out);
+  if (all_printable)
+    {
+      EXPECT_EQ (text_out.out, lines);
+    }
+
+  g_autoptr (JsonNode) root = parse (json.out);
+  ASSERT_TRUE (JSON_NODE_HOLDS_ARRAY (root)) << escaped (json.out);
+  JsonArray *array = json_node_get_array (root);
+  ASSERT_EQ (json_array_get_length (array), want.size ());
+  for (guint i = 0; i < want.size (); i++)
+    {
+      JsonArray *command = json_array_get_array_element (array, i);
+      ASSERT_NE (command, nullptr) << escaped (json.out);
+      Strv got;
+      for (guint a = 0; a < json_array_get_length (command); a++)
+        got.push_back (json_array_get_string_element (command, a));
+      Strv valid;
+      for (const std::string &arg : want[i])
+        {
+          g_autofree gchar *made = g_utf8_make_valid (arg.c_str (), -1);
+          valid.push_back (made);
+        }
+      EXPECT_EQ (got, valid);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Inspector, ExecLine, ::testing::ValuesIn (kExecCases),
                           CaseName ());
 
 // Output that does not reach its file is one line and exit status 2, in
@@ -746,13 +1125,8 @@ TEST_F (Inspector, UnreadableFolderIsNamedOnce)
       inspect_argv ({ "--get", "Name", outer }), tree);
   EXPECT_EQ (got.status, 2) << escaped (got.err);
   EXPECT_EQ (got.out, good + ": G\n") << escaped (got.out);
-  EXPECT_EQ (got.err.find ('\n'), got.err.size () - 1) << escaped (got.err);
-  EXPECT_EQ (got.err.rfind ("tolvane-inspect: ", 0), 0u) << escaped (got.err);
-  size_t at = got.err.find (inner);
-  EXPECT_NE (at, std::string::npos) << escaped (got.err);
-  EXPECT_EQ (got.err.find (inner, at + 1), std::string::npos)
-      << escaped (got.err);
-  EXPECT_EQ (got.err.find (outer), at) << escaped (got.err);
+  // The walk's trouble, framed as a file that does not load.
+  EXPECT_EQ (got.err, "tolvane-inspect: " + inner + ": Permission denied\n");
 }
 
 // The bash completion, sourced as bash-completion would, offers the
@@ -776,6 +1150,8 @@ TEST_F (Inspector, BashCompletion)
     { "--j", "--json\n" },
     { "--get Ex", "Exec\nExecDBus\n" },
     { "--k", "--keep-going\n" },
+    { "--a", "--argv\n--autostart\n" },
+    { "--z", "--zero-terminated\n" },
     { "--get name_t", "name_translated\n" },
     { "--get generic_name_t", "generic_name_translated\n" },
     { "--get Comm", "Comment\n" },
@@ -852,16 +1228,6 @@ TEST_F (Inspector, ManualPageNamesEveryField)
       EXPECT_NE (page.find ("**" + name + "**"), std::string::npos) << name;
       EXPECT_NE (page.find ("(" + json + ")"), std::string::npos) << json;
     }
-}
-
-JsonNode *
-parse (const std::string &text)
-{
-  g_autoptr (JsonParser) parser = json_parser_new ();
-  EXPECT_TRUE (json_parser_load_from_data (parser, text.c_str (), -1, NULL))
-      << escaped (text);
-  JsonNode *root = json_parser_get_root (parser);
-  return root ? json_node_copy (root) : json_node_new (JSON_NODE_NULL);
 }
 
 bool
@@ -969,8 +1335,9 @@ TEST_F (Inspector, JsonForSeveralFilesAndListIsAnArray)
       Strv names;
       for (GList *m = members; m != NULL; m = m->next)
         names.push_back (static_cast<const char *> (m->data));
-      EXPECT_EQ (names, (Strv{ "id", "type", "name_translated", "no_display",
-                               "hidden", "application_id", "file" }));
+      EXPECT_EQ (names,
+                 (Strv{ "id", "type", "name_translated", "no_display", "hidden",
+                        "application_id", "file", "should_show" }));
     }
   JsonObject *two = json_array_get_object_element (array, 0);
   EXPECT_STREQ (json_object_get_string_member (two, "id"), "kde-two.desktop");
@@ -982,10 +1349,29 @@ TEST_F (Inspector, JsonForSeveralFilesAndListIsAnArray)
                 "org.example.Two");
   EXPECT_STREQ (json_object_get_string_member (two, "file"),
                 expand ("@T@/high/applications/kde/two.desktop").c_str ());
-  EXPECT_TRUE (json_object_get_boolean_member (
-      json_array_get_object_element (array, 1), "hidden"));
-  EXPECT_TRUE (json_object_get_null_member (
-      json_array_get_object_element (array, 1), "application_id"));
+  EXPECT_TRUE (json_object_get_boolean_member (two, "should_show"));
+  JsonObject *one = json_array_get_object_element (array, 1);
+  EXPECT_TRUE (json_object_get_boolean_member (one, "hidden"));
+  EXPECT_TRUE (json_object_get_null_member (one, "application_id"));
+  EXPECT_FALSE (json_object_get_boolean_member (one, "should_show"));
+
+  // The autostart list answers should-autostart in the same place.
+  Env env;
+  for (const auto &[name, value] : kAutostart)
+    env[name] = expand (value);
+  Outcome autostart =
+      inspect ({ "--list", "--autostart", "--json" }, { .env = env });
+  ASSERT_EQ (autostart.status, 0) << escaped (autostart.err);
+  g_autoptr (JsonNode) started = parse (autostart.out);
+  ASSERT_TRUE (JSON_NODE_HOLDS_ARRAY (started)) << escaped (autostart.out);
+  JsonArray *starts = json_node_get_array (started);
+  ASSERT_EQ (json_array_get_length (starts), 3u);
+  JsonObject *a = json_array_get_object_element (starts, 0);
+  EXPECT_STREQ (json_object_get_string_member (a, "id"), "a.desktop");
+  EXPECT_FALSE (json_object_has_member (a, "should_show"));
+  EXPECT_TRUE (json_object_get_boolean_member (a, "should_autostart"));
+  EXPECT_FALSE (json_object_get_boolean_member (
+      json_array_get_object_element (starts, 1), "should_autostart"));
 }
 
 // A binary file's first "line" runs to kilobytes of bytes that are not
@@ -1034,9 +1420,26 @@ TEST_F (Inspector, ManualPage)
   EXPECT_EQ (shown.status, 0);
   EXPECT_EQ (shown.err, "");
 
-  for (const char *text :
-       { "--get", "--list", "--keep-going", "--json", "--version", "--help",
-         "EXIT STATUS", "XDG_DATA_DIRS", "locale", "groups", "file", "id" })
+  for (const char *text : { "--get",
+                            "--list",
+                            "--autostart",
+                            "--keep-going",
+                            "--argv",
+                            "--zero-terminated",
+                            "--json",
+                            "--version",
+                            "--help",
+                            "EXIT STATUS",
+                            "XDG_DATA_DIRS",
+                            "XDG_CONFIG_DIRS",
+                            "XDG_CURRENT_DESKTOP",
+                            "locale",
+                            "groups",
+                            "file",
+                            "id",
+                            "should_show",
+                            "should_autostart",
+                            "tolvane-launcher(3)" })
     EXPECT_NE (shown.out.find (text), std::string::npos) << escaped (text);
 }
 // The JSON is written as it goes, in the layout of json-glib's pretty
@@ -1051,13 +1454,18 @@ TEST_F (Inspector, JsonLayoutIsJsonGlibs)
     { "--json", "--get", "Categories", "@EX@" },
     { "--json", "--get", "Categories", "@EX@", "@T@/folder" },
     { "--json", "--list" },
+    { "--json", "--list", "--autostart" },
+    { "--json", "--argv", "@T@/argv/app.desktop", "/a", "/b" },
   };
   for (const Strv &args : cases)
     {
       SCOPED_TRACE (escaped (expand (args).back ()));
-      Outcome got = inspect (expand (args),
-                             { .env = { { "XDG_DATA_HOME", expand ("@T@/low") },
-                                        { "XDG_DATA_DIRS", "/nowhere" } } });
+      Outcome got =
+          inspect (expand (args),
+                   { .env = { { "XDG_DATA_HOME", expand ("@T@/low") },
+                              { "XDG_DATA_DIRS", "/nowhere" },
+                              { "XDG_CONFIG_HOME", expand ("@T@/config") },
+                              { "XDG_CONFIG_DIRS", "/nowhere" } } });
       ASSERT_EQ (got.status, 0) << escaped (got.err);
       g_autoptr (JsonNode) root = parse (got.out);
       g_autoptr (JsonGenerator) generator = json_generator_new ();

@@ -706,13 +706,11 @@ main (int argc, char **argv)
     { "list", 0, 0, G_OPTION_ARG_NONE, &list,
       "List the desktop entries a launcher sees", NULL },
     { "autostart", 0, 0, G_OPTION_ARG_NONE, &autostart,
-      "With --list, list the entries a session starts instead", NULL },
+      "With --list, list what a session starts", NULL },
     { "keep-going", 0, 0, G_OPTION_ARG_NONE, &keep_going,
       "With --list, exit 0 even when a file is skipped", NULL },
     { "argv", 0, 0, G_OPTION_ARG_NONE, &exec_argv,
-      "Print the commands the Exec line of the one FILE starts for the "
-      "targets after it, one argument a line",
-      NULL },
+      "Print the commands of FILE's Exec line for the TARGETs after it", NULL },
     { "zero-terminated", 'z', 0, G_OPTION_ARG_NONE, &zero,
       "With --argv, end each argument and each command with a NUL", NULL },
     { "json", 0, 0, G_OPTION_ARG_NONE, &json, "Print JSON", NULL },
@@ -742,11 +740,10 @@ main (int argc, char **argv)
       "Print every answer libtolvane-glib gives for desktop entry files:\n"
       "the \"Desktop Entry\" group, the application section, and every group "
       "and key.\n"
-      "A FILE that is a folder stands for every *.desktop file under it,\n"
+      "A FILE that is a folder stands for the entries found under it,\n"
       "- for standard input. With no FILE, standard input is read when it is\n"
       "not a terminal; otherwise the bundled example is inspected.\n"
-      "--list lists the entries a launcher sees, --argv the commands an "
-      "entry\nstarts, as libtolvane-launcher answers.");
+      "Loading, --list and --argv follow libtolvane-launcher's rules.");
   g_autofree gchar *table = field_table ();
   g_autofree gchar *description = g_strdup_printf (
       "FIELD is one of these names or its JSON name, or GROUP/KEY for any "
