@@ -120,12 +120,10 @@ def main(argv):
     for path in [os.path.join(docs, MAIN),
                  os.path.join(docs, MODULE + "-sections.txt")] + pages:
         shutil.copy(path, work)
-    # The launcher page shows its examples, and the folder walk they use.
-    # The page is read from xml/, as gtk-doc expands it.
+    # The launcher page shows its examples, read from xml/, as gtk-doc
+    # expands the page.
     examples = os.path.join(work, "xml", "examples")
     shutil.copytree(os.path.join(docs, "launcher"), examples)
-    for name in ("desktop-files.h", "desktop-files.c"):
-        shutil.copy(os.path.join(docs, "..", "common", name), examples)
     # A reader copies the code, not its licence lines.
     for name in os.listdir(examples):
         path = os.path.join(examples, name)

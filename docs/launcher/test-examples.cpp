@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -31,12 +32,18 @@ protected:
     return path;
   }
 
+  struct Outcome
+  {
+    int status = -1; // the exit status, -1 when it did not exit
+    std::string out, err;
+  };
+
   // Runs the example @name in the root folder with @args and the
-  // environment changed by @env (an empty value unsets). Expects nothing on
-  // standard error and exit status 0, and gives standard output with the
-  // root's path written ROOT. An alarm ends an example that blocks.
-  std::string run (const char *name, const std::vector<std::string> &args,
-                   const std::map<std::string, std::string> &env = {})
+  // environment changed by @env (an empty value unsets), and gives what it
+  // printed with the root's path written ROOT. An alarm ends an example
+  // that blocks.
+  Outcome start (const char *name, const std::vector<std::string> &args,
+                 const std::map<std::string, std::string> &env = {})
   {
     g_autofree gchar *exe =
         g_build_filename (g_getenv ("TOLVANE_EXAMPLES"), name, NULL);
@@ -51,7 +58,7 @@ protected:
     argv.push_back (NULL);
     gchar **envp = g_get_environ ();
     envp = g_environ_setenv (envp, "LC_ALL", "C.UTF-8", TRUE);
-    for (const char *unset : { "LANGUAGE", "XDG_CURRENT_DESKTOP" })
+    for (const char *unset : { "LANGUAGE", "XDG_CURRENT_DESKTOP", "TERMINAL" })
       envp = g_environ_unsetenv (envp, unset);
     for (const auto &[key, value] : env)
       envp = value.empty ()
@@ -65,15 +72,53 @@ protected:
         [] (gpointer) { alarm (20); }, NULL, &out, &err, &status, &error);
     g_strfreev (envp);
     EXPECT_TRUE (ran) << error->message;
+    Outcome outcome;
     if (!ran)
-      return "";
-    EXPECT_TRUE (WIFEXITED (status) && WEXITSTATUS (status) == 0)
-        << name << ": status " << status;
-    EXPECT_STREQ (err, "") << name;
-    std::string text = out;
+      return outcome;
+    if (WIFEXITED (status))
+      outcome.status = WEXITSTATUS (status);
+    outcome.out = rooted (out);
+    outcome.err = rooted (err);
+    return outcome;
+  }
+
+  // As start(), expecting nothing on standard error and exit status 0;
+  // gives standard output.
+  std::string run (const char *name, const std::vector<std::string> &args,
+                   const std::map<std::string, std::string> &env = {})
+  {
+    Outcome outcome = start (name, args, env);
+    EXPECT_EQ (outcome.status, 0) << name;
+    EXPECT_EQ (outcome.err, "") << name;
+    return outcome.out;
+  }
+
+  std::string rooted (std::string text) const
+  {
     for (size_t at; (at = text.find (tree.path ())) != std::string::npos;)
       text.replace (at, tree.path ().size (), "ROOT");
     return text;
+  }
+
+  // Waits for @count lines in @path, ten seconds at most, and gives them
+  // sorted with the root's path written ROOT: the programs started run in
+  // parallel.
+  std::vector<std::string> lines_of (const std::string &path, size_t count)
+  {
+    std::vector<std::string> lines;
+    for (int tries = 0; tries < 1000 && lines.size () < count; tries++)
+      {
+        g_usleep (10 * 1000);
+        g_autofree gchar *text = NULL;
+        if (!g_file_get_contents (path.c_str (), &text, NULL, NULL))
+          continue;
+        g_auto (GStrv) split = g_strsplit (text, "\n", -1);
+        lines.assign (split, split + g_strv_length (split) - 1);
+      }
+    for (std::string &line : lines)
+      line = rooted (line);
+    std::sort (lines.begin (), lines.end ());
+    return lines;
   }
 
   TempTree tree;
@@ -87,14 +132,22 @@ TEST_F (Example, QuietLoadGivesTheReasonAndLogsNothing)
 {
   write ("notes.desktop", kNotes);
   write ("broken.desktop", "Name=Notes\n");
+  write ("other.desktop", "[Other]\nName=Notes\n");
   tree.fifo ("fifo.desktop");
-  EXPECT_EQ (run ("quiet-load", { "notes.desktop", "broken.desktop",
-                                  "fifo.desktop", "missing.desktop" }),
-             "notes.desktop: Notes\n"
-             "broken.desktop: skipped: Key file does not start with a group\n"
-             "fifo.desktop: skipped: Not a regular file\n"
-             "missing.desktop: skipped: " +
-                 std::string (g_strerror (ENOENT)) + "\n");
+  tree.dir ("folder.desktop");
+  tree.link ("link.desktop", "notes.desktop");
+  EXPECT_EQ (
+      run ("quiet-load",
+           { "notes.desktop", "broken.desktop", "other.desktop", "fifo.desktop",
+             "folder.desktop", "missing.desktop", "link.desktop" }),
+      "notes.desktop: Notes\n"
+      "broken.desktop: skipped: Key file does not start with a group\n"
+      "other.desktop: skipped: No \"Desktop Entry\" group\n"
+      "fifo.desktop: skipped: Not a regular file\n"
+      "folder.desktop: skipped: " +
+          std::string (g_strerror (EISDIR)) + "\n" +
+          "missing.desktop: skipped: " + std::string (g_strerror (ENOENT)) +
+          "\n" + "link.desktop: Notes\n");
 }
 
 TEST_F (Example, LanguageIsTheCallersBesideTheUsers)
@@ -171,12 +224,82 @@ TEST_F (Example, ShowFollowsTheKeysAndTheCurrentDesktops)
       here += files.back () + (c.shown_here ? ": shown\n" : ": not shown\n");
       unset += files.back () + (c.shown_unset ? ": shown\n" : ": not shown\n");
     }
+  // A file that does not load says so, and the others still answer.
+  files.push_back ("missing.desktop");
+  std::string missing =
+      "missing.desktop: skipped: " + std::string (g_strerror (ENOENT)) + "\n";
+  here += missing;
+  unset += missing;
   std::string path = tree.at ("bin");
   EXPECT_EQ (run ("show", files,
                   { { "XDG_CURRENT_DESKTOP", "Tarn:Fell" }, { "PATH", path } }),
              here);
   EXPECT_EQ (run ("show", files, { { "PATH", path } }), unset);
 }
+
+// The recorder appends "FOLDER: ARGS" to ROOT/log, one line a start.
+const char kRecorder[] = "#!/bin/sh\necho \"$PWD: $*\" >>\"$LOG\"\n";
+
+TEST_F (Example, SpawnStartsEachCommandInTheCallersTerminal)
+{
+  write ("bin/record", kRecorder, 0755);
+  tree.dir ("work");
+  const std::string app = "[Desktop Entry]\nType=Application\nName=App\n";
+  write ("all.desktop",
+         app + "Exec=record all %F\nPath=" + tree.at ("work") + "\n");
+  write ("each.desktop", app + "Exec=record each %f %k\n");
+  write ("term.desktop", app + "Exec=record term %U\nTerminal=true\n");
+  write ("none.desktop", app);
+  std::map<std::string, std::string> env = {
+    { "PATH", tree.at ("bin") + ":/usr/bin:/bin" },
+    { "LOG", tree.at ("log") },
+  };
+  const std::string a = tree.at ("a.txt"), b = tree.at ("b c.txt");
+
+  // One command for %F, in the entry's Path.
+  EXPECT_EQ (run ("spawn", { "all.desktop", a, b }, env),
+             "started: record all ROOT/a.txt ROOT/b c.txt\n");
+  EXPECT_EQ (
+      lines_of (tree.at ("log"), 1),
+      std::vector<std::string>{ "ROOT/work: all ROOT/a.txt ROOT/b c.txt" });
+  g_unlink (tree.at ("log").c_str ());
+
+  // One command a file for %f, in the launcher's folder; %k is the entry.
+  EXPECT_EQ (run ("spawn", { "each.desktop", a, b }, env),
+             "started: record each ROOT/a.txt each.desktop\n"
+             "started: record each ROOT/b c.txt each.desktop\n");
+  EXPECT_EQ (
+      lines_of (tree.at ("log"), 2),
+      (std::vector<std::string>{ "ROOT: each ROOT/a.txt each.desktop",
+                                 "ROOT: each ROOT/b c.txt each.desktop" }));
+  g_unlink (tree.at ("log").c_str ());
+
+  // Terminal=true: the caller's terminal, or no start at all.
+  env["TERMINAL"] = "record terminal -e";
+  EXPECT_EQ (run ("spawn", { "term.desktop", "file:///x" }, env),
+             "started: record terminal -e record term file:///x\n");
+  EXPECT_EQ (
+      lines_of (tree.at ("log"), 1),
+      std::vector<std::string>{ "ROOT: terminal -e record term file:///x" });
+  env.erase ("TERMINAL");
+  Outcome no_terminal = start ("spawn", { "term.desktop" }, env);
+  EXPECT_EQ (no_terminal.status, 1);
+  EXPECT_EQ (no_terminal.out, "");
+  EXPECT_EQ (no_terminal.err,
+             "term.desktop: Terminal=true, and TERMINAL names no terminal\n");
+
+  // Why nothing starts: the library's reason, and GLib's.
+  Outcome no_exec = start ("spawn", { "none.desktop" }, env);
+  EXPECT_EQ (no_exec.status, 1);
+  EXPECT_EQ (no_exec.err, "none.desktop: no Exec key\n");
+  env["PATH"] = tree.at ("work");
+  Outcome absent = start ("spawn", { "all.desktop" }, env);
+  EXPECT_EQ (absent.status, 1);
+  EXPECT_EQ (absent.out, "");
+  EXPECT_NE (absent.err.find ("all.desktop: "), std::string::npos)
+      << absent.err;
+}
+
 TEST_F (Example, WhyNullTellsTheCausesApart)
 {
   write ("odd.desktop", "[Desktop Entry]\nName=Notes\nTerminal=true\n"

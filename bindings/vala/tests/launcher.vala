@@ -2,20 +2,20 @@
  * SPDX-License-Identifier: LGPL-2.1-or-later
  */
 
-/* The launcher's binding over a small applications tree of its own, found
- * through XDG_DATA_HOME: the folders, the walk, loading and should-show.
- * What the walk and the loader answer is the launcher tests' to check; this
- * calls every function, prints what it gets, and checks what any answer
- * must satisfy (where an answer is there at all, what the contract fixes
- * about it), so that it holds while the library is a placeholder too.
+/* The launcher's binding over a tree of its own, found through the XDG
+ * variables: the folders, the walk with desktop-file IDs, loading with its
+ * reasons, the languages, and the should-show and should-autostart
+ * answers, as the core's walk test does for the core. One test case per
+ * family; every answer is checked, not only printed.
  * Usage: launcher [--tap] [--keep-going] */
 
 using Tolvane;
 
 const string DE = KeyFileDesktop.GROUP;
 
-/* The tree: $root/data/applications, and an XDG_DATA_DIRS folder that does
- * not exist, so that nothing installed on the machine is walked. */
+/* The tree: $root/home and $root/sys hold applications and autostart
+ * folders; $root/none does not exist, so nothing installed on the machine
+ * is walked. */
 string root;
 
 void check (bool ok, string what) {
@@ -25,8 +25,16 @@ void check (bool ok, string what) {
 	}
 }
 
+void check_text (string? got, string? want, string what) {
+	check (got == want, "%s: got %s, want %s".printf (what, got ?? "null", want ?? "null"));
+}
+
+string at (string relative) {
+	return Path.build_filename (root, relative);
+}
+
 void write_file (string relative, string text) {
-	var path = Path.build_filename (root, relative);
+	var path = at (relative);
 	DirUtils.create_with_parents (Path.get_dirname (path), 0755);
 	try {
 		FileUtils.set_contents (path, text);
@@ -35,86 +43,203 @@ void write_file (string relative, string text) {
 	}
 }
 
+const string APP = "[Desktop Entry]\nType=Application\nExec=app\n";
+
+void make_tree () {
+	write_file ("home/applications/kde/foo.desktop", APP + "Name=Foo\nName[de]=Fu\nKeywords=a;b;\n");
+	write_file ("home/applications/bar.desktop", APP + "Name=Bar\nNoDisplay=true\n");
+	/* The user's copy hides the system's. */
+	write_file ("home/applications/gone.desktop", APP + "Name=Gone\nHidden=true\n");
+	write_file ("home/applications/readme.txt", "not an entry");
+	write_file ("elsewhere/linked.desktop", APP + "Name=Linked\n");
+	FileUtils.symlink (at ("elsewhere/linked.desktop"), at ("home/applications/linked.desktop"));
+	FileUtils.symlink (at ("nowhere.desktop"), at ("home/applications/dangling.desktop"));
+	write_file ("sys/applications/gone.desktop", APP + "Name=Shadowed\n");
+	write_file ("sys/applications/kde-foo.desktop", APP + "Name=Shadowed too\n");
+	write_file ("sys/applications/tarn.desktop", APP + "Name=Tarn\nOnlyShowIn=Tarn;\n");
+	write_file ("home/autostart/agent.desktop", APP + "Name=Agent\nNoDisplay=true\n");
+	write_file ("home/autostart/sub/skipped.desktop", APP + "Name=Skipped\n");
+	Environment.set_variable ("XDG_DATA_HOME", at ("home"), true);
+	Environment.set_variable ("XDG_DATA_DIRS", at ("sys") + ":" + at ("none"), true);
+	Environment.set_variable ("XDG_CONFIG_HOME", at ("home"), true);
+	Environment.set_variable ("XDG_CONFIG_DIRS", at ("none"), true);
+	Environment.unset_variable ("XDG_CURRENT_DESKTOP");
+}
+
+/* Every call of a walk, one line each: "ID PATH" with the root written
+ * ROOT, "ID PATH: CODE" for a link that cannot be followed, with the code
+ * of its FileError. */
+string[] walked (WalkKind kind, string[]? dirs = null) {
+	string[] lines = {};
+	walk (kind, dirs, (id, path, error) => {
+		var line = "%s %s".printf (id ?? "(folder)", path.replace (root, "ROOT"));
+		if (error != null)
+			line += ": %s %d".printf (error.domain.to_string (), error.code);
+		lines += line;
+		return true;
+	});
+	return lines;
+}
+
+void check_lines (string[] got, string[] want, string what) {
+	check (string.joinv ("\n", got) == string.joinv ("\n", want),
+	       "%s:\n  got  %s\n  want %s".printf (what, string.joinv ("\n       ", got),
+	                                           string.joinv ("\n       ", want)));
+}
+
 void test_dirs () {
-	string[] dirs = walk_dirs (WalkKind.APPLICATIONS);
-	foreach (var dir in dirs)
-		print ("# folder %s\n", dir);
-	if (dirs.length > 0) {
-		check (dirs[0] == Path.build_filename (root, "data", "applications"),
-		       "the first folder is XDG_DATA_HOME's: " + dirs[0]);
-		check (dirs.length == 2 && dirs[1] == Path.build_filename (root, "none", "applications"),
-		       "then XDG_DATA_DIRS's, and nothing else");
-	}
+	check_lines (walk_dirs (WalkKind.APPLICATIONS),
+	             { at ("home/applications"), at ("sys/applications"), at ("none/applications") },
+	             "the applications folders");
+	check_lines (walk_dirs (WalkKind.AUTOSTART), { at ("home/autostart"), at ("none/autostart") },
+	             "the autostart folders");
 }
 
 void test_walk () {
-	string[] ids = {};
-	walk (WalkKind.APPLICATIONS, null, (id, path, error) => {
-		print ("# %s %s%s\n", id ?? "(folder)", path, error != null ? ": " + error.message : "");
-		check (id != null && id.has_suffix (".desktop"), "an ID of a *.desktop file");
-		check (error == null && FileUtils.test (path, FileTest.IS_REGULAR), path + " is a readable file");
-		ids += id;
-		return true;
-	});
-	/* In the order of their IDs, the subfolder's joined with '-'. */
-	if (ids.length > 0)
-		check (string.joinv (" ", ids) == "bar.desktop kde-foo.desktop",
-		       "the IDs: " + string.joinv (" ", ids));
+	/* Each ID once, the first folder's; a subfolder joined with '-'. */
+	check_lines (walked (WalkKind.APPLICATIONS),
+	             { "bar.desktop ROOT/home/applications/bar.desktop",
+	               "dangling.desktop ROOT/home/applications/dangling.desktop: g-file-error-quark %d"
+	               .printf (FileError.NOENT),
+	               "gone.desktop ROOT/home/applications/gone.desktop",
+	               "kde-foo.desktop ROOT/home/applications/kde/foo.desktop",
+	               "linked.desktop ROOT/home/applications/linked.desktop",
+	               "tarn.desktop ROOT/sys/applications/tarn.desktop" },
+	             "the applications walk");
+	/* Autostart reads no subfolder. */
+	check_lines (walked (WalkKind.AUTOSTART),
+	             { "agent.desktop ROOT/home/autostart/agent.desktop" }, "the autostart walk");
+	/* The caller's folders, in the caller's order. */
+	check_lines (walked (WalkKind.APPLICATIONS, { at ("sys/applications") }),
+	             { "gone.desktop ROOT/sys/applications/gone.desktop",
+	               "kde-foo.desktop ROOT/sys/applications/kde-foo.desktop",
+	               "tarn.desktop ROOT/sys/applications/tarn.desktop" },
+	             "a walk of the caller's folder");
 
-	string[] dirs = { Path.build_filename (root, "data", "applications") };
 	int calls = 0;
-	walk (WalkKind.APPLICATIONS, dirs, () => {
+	walk (WalkKind.APPLICATIONS, null, () => {
 		calls++;
 		return false;
 	});
-	check (calls <= 1, "false stops the walk");
+	check (calls == 1, "false stops the walk after %d calls".printf (calls));
+}
+
+/* What a menu of the tree shows, through the walk, on @desktops. */
+string menu (string[]? desktops) {
+	string[] shown = {};
+	walk (WalkKind.APPLICATIONS, null, (id, path, error) => {
+		try {
+			var entry = entry_load (path, KeyFileFlags.NONE);
+			if (entry_should_show (entry, desktops))
+				shown += id;
+		} catch (Error e) {
+			/* The dangling link: the walk has said why. */
+		}
+		return true;
+	});
+	return string.joinv (" ", shown);
+}
+
+struct ShowCase {
+	public string keys;
+	public bool shows;   /* in a menu on Tarn:Fell */
+	public bool starts;  /* with a session on Tarn:Fell */
 }
 
 void test_show () {
-	string[] desktops = { "X-Test" };
-	foreach (var name in new string[] { "kde/foo.desktop", "bar.desktop" }) {
-		var path = Path.build_filename (root, "data", "applications", name);
-		Entry? entry = null;
+	ShowCase[] cases = {
+		{ "", true, true },
+		{ "Hidden=true\n", false, false },
+		{ "NoDisplay=true\n", false, true },
+		{ "OnlyShowIn=Fell;\n", true, true },
+		{ "OnlyShowIn=Other;\n", false, false },
+		{ "NotShowIn=Fell;\n", false, false },
+		/* The first current desktop that either list names decides. */
+		{ "OnlyShowIn=Fell;\nNotShowIn=Tarn;\n", false, false },
+		{ "TryExec=/nonexistent/app\n", false, false },
+	};
+	string[] desktops = { "Tarn", "Fell" };
+	foreach (var c in cases) {
 		try {
-			entry = entry_load (path, KeyFileFlags.NONE);
+			var entry = entry_load_data (("[Desktop Entry]\nType=Application\nExec=app\n" + c.keys).data,
+			                             KeyFileFlags.NONE);
+			var what = c.keys.replace ("\n", " ");
+			check (entry_should_show (entry, desktops) == c.shows, "should show: " + what);
+			check (entry_should_autostart (entry, desktops) == c.starts, "should autostart: " + what);
 		} catch (Error error) {
-			check (false, "%s does not load: %s".printf (path, error.message));
-			continue;
+			check (false, "%s does not load: %s".printf (c.keys, error.message));
 		}
-		if (entry == null)
-			continue;
-		var label = entry_locale_string (entry, DE, "Name", null);
-		var keywords = entry_locale_string_list (entry, DE, "Keywords", "de");
-		bool show = entry_should_show (entry, desktops);
-		bool start = entry_should_autostart (entry, desktops);
-		print ("# %s: %s, keywords %s, shows %s, starts %s\n", name, label ?? "(no name)",
-		       keywords != null ? string.joinv (",", keywords) : "(none)",
-		       show.to_string (), start.to_string ());
-		/* NoDisplay hides bar from menus, not from a session. */
-		bool foo = name.has_prefix ("kde/");
-		check (label == (foo ? "Foo" : "Bar"), name + ": its name");
-		check (show == foo, name + ": shows in a menu");
-		check (start, name + ": starts with a session");
-		check (keywords != null && keywords.length == 2, name + ": two keywords");
+	}
+
+	/* The whole tree: a hidden user copy removes the system's entry, and
+	 * null desktops are XDG_CURRENT_DESKTOP's, read at the call. */
+	check_text (menu (null), "kde-foo.desktop linked.desktop", "the menu on no desktop");
+	check_text (menu ({ "Tarn" }), "kde-foo.desktop linked.desktop tarn.desktop", "the menu on Tarn");
+	Environment.set_variable ("XDG_CURRENT_DESKTOP", "Fell:Tarn", true);
+	check_text (menu (null), "kde-foo.desktop linked.desktop tarn.desktop",
+	            "the menu on XDG_CURRENT_DESKTOP");
+	Environment.unset_variable ("XDG_CURRENT_DESKTOP");
+}
+
+void test_languages () {
+	try {
+		var entry = entry_load (at ("home/applications/kde/foo.desktop"), KeyFileFlags.KEEP_TRANSLATIONS);
+		check_text (entry_locale_string (entry, DE, "Name", "de_AT"), "Fu", "Name in de_AT");
+		check_text (entry_locale_string (entry, DE, "Name", "sv"), "Foo", "Name in sv");
+		check_text (entry_locale_string (entry, DE, "Missing", null), null, "a missing key");
+		var keywords = entry_locale_string_list (entry, DE, "Keywords", null);
+		check (keywords != null && keywords.length == 2 && keywords[1] == "b",
+		       "Keywords, with their length");
+	} catch (Error error) {
+		check (false, "foo.desktop does not load: " + error.message);
+	}
+}
+
+/* Loads @relative below the root and gives "loads" or the error's domain,
+ * code and message; a FileError's message, g_strerror()'s words, stands
+ * as "strerror" where it does not name the path. */
+string load_answer (string relative) {
+	try {
+		entry_load (at (relative), KeyFileFlags.NONE);
+		return "loads";
+	} catch (FileError error) {
+		var words = error.message != "" && !(root in error.message) ? "strerror" : error.message;
+		return "FileError %d: %s".printf (error.code, words);
+	} catch (KeyFileError error) {
+		return "KeyFileError %d: %s".printf (error.code, error.message);
 	}
 }
 
 void test_errors () {
+	check_text (load_answer ("missing.desktop"), "FileError %d: strerror".printf (FileError.NOENT),
+	            "a missing file");
+	check_text (load_answer ("home/applications/kde"), "FileError %d: strerror".printf (FileError.ISDIR),
+	            "a folder");
+	write_file ("other.desktop", "[Other]\nName=Other\n");
+	check_text (load_answer ("other.desktop"),
+	            "KeyFileError %d: No \"Desktop Entry\" group".printf (KeyFileError.GROUP_NOT_FOUND),
+	            "no Desktop Entry group");
+	check_text (load_answer ("home/applications/linked.desktop"), "loads", "a link to an entry");
 	try {
-		Entry? entry = entry_load (Path.build_filename (root, "missing.desktop"), KeyFileFlags.NONE);
-		check (entry == null, "a missing file loads");
-	} catch (FileError error) {
-		print ("# missing: %s\n", error.message);
-		check (error is FileError.NOENT, "a missing file is NOENT");
+		entry_load_data ("garbage".data, KeyFileFlags.NONE);
+		check (false, "garbage loads");
 	} catch (KeyFileError error) {
-		check (false, "a missing file gives a KeyFileError: " + error.message);
+		check (error is KeyFileError.PARSE, "garbage is a parse error: " + error.message);
 	}
-	try {
-		Entry? entry = entry_load_data ("garbage".data, KeyFileFlags.NONE);
-		check (entry == null, "garbage loads");
-	} catch (KeyFileError error) {
-		print ("# garbage: %s\n", error.message);
+}
+
+/* Removes @path and everything below it; links are removed, not followed. */
+void remove_tree (string path) {
+	if (!FileUtils.test (path, FileTest.IS_SYMLINK) && FileUtils.test (path, FileTest.IS_DIR)) {
+		try {
+			var dir = Dir.open (path);
+			for (string? name = dir.read_name (); name != null; name = dir.read_name ())
+				remove_tree (Path.build_filename (path, name));
+		} catch (FileError error) {
+			printerr ("%s\n", error.message);
+		}
 	}
+	FileUtils.remove (path);
 }
 
 int main (string[] args) {
@@ -125,19 +250,13 @@ int main (string[] args) {
 		printerr ("%s\n", error.message);
 		return 1;
 	}
-	write_file ("data/applications/kde/foo.desktop",
-	       "[Desktop Entry]\nType=Application\nName=Foo\nKeywords=a;b;\nExec=foo\n");
-	write_file ("data/applications/bar.desktop",
-	       "[Desktop Entry]\nType=Application\nName=Bar\nKeywords=c;d;\nExec=bar\nNoDisplay=true\n");
-	Environment.set_variable ("XDG_DATA_HOME", Path.build_filename (root, "data"), true);
-	Environment.set_variable ("XDG_DATA_DIRS", Path.build_filename (root, "none"), true);
+	make_tree ();
 	Test.add_func ("/launcher/dirs", test_dirs);
 	Test.add_func ("/launcher/walk", test_walk);
 	Test.add_func ("/launcher/show", test_show);
+	Test.add_func ("/launcher/languages", test_languages);
 	Test.add_func ("/launcher/errors", test_errors);
 	int status = Test.run ();
-	foreach (var name in new string[] { "data/applications/kde/foo.desktop", "data/applications/kde",
-	                                    "data/applications/bar.desktop", "data/applications", "data", "" })
-		FileUtils.remove (Path.build_filename (root, name));
+	remove_tree (root);
 	return status;
 }

@@ -1,0 +1,216 @@
+// SPDX-FileCopyrightText: The libtolvane-glib authors
+// SPDX-License-Identifier: LGPL-2.1-or-later
+
+// One answer for a file that does not load, whoever asks: the inspector,
+// the Python module and the quiet-load recipe all load through
+// libtolvane-launcher, so each shows the library's reason, framed its own
+// way. One test per caller and file, so that a failure names both.
+#include "support.h"
+
+#include <glib.h>
+
+#include <errno.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+enum class Caller
+{
+  Tool,
+  Python,
+  Recipe,
+};
+
+struct FileCase
+{
+  const char *name;
+  // Makes the file in @tree and gives its path.
+  std::string (*make) (const TempTree &tree);
+  // The library's reason, or NULL for a file that loads.
+  const char *(*reason) ();
+};
+
+const char *const kCallerNames[] = { "Tool", "Python", "Recipe" };
+
+const char kGood[] = "[Desktop Entry]\nType=Application\nName=Notes\n"
+                     "Exec=notes\n";
+
+const FileCase kFileCases[] = {
+  { "Fifo", [] (const TempTree &tree) { return tree.fifo ("fifo.desktop"); },
+    [] () -> const char * { return "Not a regular file"; } },
+  { "Folder", [] (const TempTree &tree) { return tree.dir ("folder.desktop"); },
+    [] () { return g_strerror (EISDIR); } },
+  { "NoDesktopGroup",
+    [] (const TempTree &tree) {
+      return tree.file ("other.desktop", "[Other]\nName=Notes\n");
+    },
+    [] () -> const char * { return "No \"Desktop Entry\" group"; } },
+  { "Missing",
+    [] (const TempTree &tree) { return tree.at ("missing.desktop"); },
+    [] () { return g_strerror (ENOENT); } },
+  { "LinkToGood",
+    [] (const TempTree &tree) {
+      tree.file ("good.desktop", kGood);
+      return tree.link ("link.desktop", "good.desktop");
+    },
+    [] () -> const char * { return NULL; } },
+};
+
+// A failure names its case, not its bytes.
+void
+PrintTo (const FileCase &file, std::ostream *os)
+{
+  *os << file.name;
+}
+void
+PrintTo (Caller caller, std::ostream *os)
+{
+  *os << kCallerNames[static_cast<int> (caller)];
+}
+
+struct Outcome
+{
+  int status = -1; // the exit status, -1 when it did not exit
+  std::string out, err;
+};
+
+// Runs @args with @env added to the environment. A compiled program runs
+// under the emulator, when the build has one; an alarm ends a child that
+// blocks, as opening a FIFO without a writer would.
+Outcome
+run (std::vector<std::string> args, bool compiled,
+     const std::vector<std::pair<const char *, std::string>> &env = {})
+{
+  const char *wrapper = g_getenv ("TOLVANE_EXE_WRAPPER");
+  g_autofree gchar *wrapper_path =
+      compiled && wrapper != NULL ? g_find_program_in_path (wrapper) : NULL;
+  if (wrapper_path != NULL)
+    args.insert (args.begin (), wrapper_path);
+  std::vector<const char *> argv;
+  for (const std::string &arg : args)
+    argv.push_back (arg.c_str ());
+  argv.push_back (NULL);
+  gchar **envp = g_get_environ ();
+  envp = g_environ_setenv (envp, "LC_ALL", "C.UTF-8", TRUE);
+  envp = g_environ_setenv (envp, "LANGUAGE", "", TRUE);
+  for (const auto &[name, value] : env)
+    envp = g_environ_setenv (envp, name, value.c_str (), TRUE);
+  g_autofree gchar *out = NULL, *err = NULL;
+  gint status = -1;
+  g_autoptr (GError) error = NULL;
+  bool ran = g_spawn_sync (
+      NULL, (gchar **) argv.data (), envp, G_SPAWN_DEFAULT,
+      [] (gpointer) { alarm (10); }, NULL, &out, &err, &status, &error);
+  g_strfreev (envp);
+  Outcome outcome;
+  EXPECT_TRUE (ran) << args[0] << ": " << error->message;
+  if (!ran)
+    return outcome;
+  EXPECT_TRUE (WIFEXITED (status))
+      << args[0] << " did not exit: status " << status;
+  if (WIFEXITED (status))
+    outcome.status = WEXITSTATUS (status);
+  outcome.out = out;
+  outcome.err = err;
+  return outcome;
+}
+
+// Prints "loads", or the error's class and its reason. A missing file is
+// a MissingFileError, which is a LoadError too.
+const char kPythonLoad[] = R"(import sys, tolvane
+try:
+    tolvane.Entry.from_file(sys.argv[1])
+    print("loads")
+except tolvane.LoadError as error:
+    print(f"{type(error).__name__}: {error.message}")
+)";
+
+class SameAnswer : public ::testing::TestWithParam<std::tuple<Caller, FileCase>>
+{
+protected:
+  TempTree tree;
+};
+
+TEST_P (SameAnswer, GivesTheLibrarysReason)
+{
+  const auto &[caller, file] = GetParam ();
+  std::string path = file.make (tree);
+  const char *reason = file.reason ();
+  switch (caller)
+    {
+    case Caller::Tool:
+      {
+        const char *tool = g_getenv ("TOLVANE_INSPECT");
+        if (tool == NULL)
+          GTEST_SKIP () << "the inspector is not built (-Dinspector)";
+        Outcome got = run ({ tool, path }, true);
+        if (reason == NULL)
+          {
+            EXPECT_EQ (got.status, 0);
+            EXPECT_EQ (got.err, "");
+          }
+        else
+          {
+            EXPECT_EQ (got.status, 2);
+            EXPECT_EQ (got.err,
+                       "tolvane-inspect: " + path + ": " + reason + "\n");
+            EXPECT_EQ (got.out, "");
+          }
+        break;
+      }
+    case Caller::Python:
+      {
+        const char *python = g_getenv ("TOLVANE_PYTHON");
+        if (python == NULL)
+          GTEST_SKIP () << "the Python module's tests do not run here: "
+                        << g_getenv ("TOLVANE_PYTHON_SKIP");
+        Outcome got =
+            run ({ python, "-c", kPythonLoad, path }, false,
+                 { { "PYTHONPATH", g_getenv ("TOLVANE_PYTHONPATH") },
+                   { "LD_LIBRARY_PATH", g_getenv ("TOLVANE_LIBRARY_PATH") },
+                   { "PYTHONDONTWRITEBYTECODE", "1" } });
+        EXPECT_EQ (got.status, 0);
+        EXPECT_EQ (got.err, "");
+        std::string kind = reason == NULL ? "loads"
+                           : strcmp (file.name, "Missing") == 0
+                               ? "MissingFileError: "
+                               : "LoadError: ";
+        EXPECT_EQ (got.out, kind + (reason != NULL ? reason : "") + "\n");
+        break;
+      }
+    case Caller::Recipe:
+      {
+        Outcome got = run ({ g_getenv ("TOLVANE_QUIET_LOAD"), path }, true);
+        EXPECT_EQ (got.status, 0);
+        EXPECT_EQ (got.err, "");
+        EXPECT_EQ (got.out,
+                   path + ": " +
+                       (reason != NULL ? std::string ("skipped: ") + reason
+                                       : std::string ("Notes")) +
+                       "\n");
+        break;
+      }
+    }
+}
+
+// A function of its own: a structured binding's comma would split the
+// macro's arguments.
+std::string
+case_name (const ::testing::TestParamInfo<SameAnswer::ParamType> &info)
+{
+  return std::string (
+             kCallerNames[static_cast<int> (std::get<0> (info.param))]) +
+         "_" + std::get<1> (info.param).name;
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    , SameAnswer,
+    ::testing::Combine (::testing::Values (Caller::Tool, Caller::Python,
+                                           Caller::Recipe),
+                        ::testing::ValuesIn (kFileCases)),
+    case_name);
+} // namespace
