@@ -147,7 +147,9 @@ TEST_P (SameAnswer, GivesTheLibrarysReason)
         const char *tool = g_getenv ("TOLVANE_INSPECT");
         if (tool == NULL)
           GTEST_SKIP () << "the inspector is not built (-Dinspector)";
-        Outcome got = run ({ tool, path }, true);
+        // --argv takes FILE as one file; elsewhere the tool reads a folder
+        // as the entries below it, as its manual page says.
+        Outcome got = run ({ tool, "--argv", path }, true);
         if (reason == NULL)
           {
             EXPECT_EQ (got.status, 0);
