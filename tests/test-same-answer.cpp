@@ -9,11 +9,14 @@
 
 #include <glib.h>
 
+#include "tolvane-launcher.h"
+
 #include <errno.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -215,4 +218,112 @@ INSTANTIATE_TEST_SUITE_P (
                                            Caller::Recipe),
                         ::testing::ValuesIn (kFileCases)),
     case_name);
+
+// One set of commands for an Exec line, whoever asks: the C function, the
+// inspector's --argv and Python's Entry.exec_argv, each shown as the
+// inspector's text shows them, an argument a line and an empty line
+// between commands. The lines hold no byte that the text form escapes.
+struct ExecCase
+{
+  const char *name;
+  const char *keys; // after "[Desktop Entry]\nType=Application\n"
+  std::vector<std::string> targets;
+};
+
+const ExecCase kExecCases[] = {
+  { "OneCommandPerFile", "Exec=app %f\n", { "/a/one", "file:///a/two" } },
+  { "AllFilesInOne", "Exec=app --open %F\n", { "/a/one", "file:///a/two" } },
+  { "UrisUnchanged", "Exec=app %U\n", { "https://example.org/", "/a/one" } },
+  { "NameIconAndFile",
+    "Name=Notes\nIcon=notes\nExec=\"my app\" --name=%c %i %k\n",
+    {} },
+  { "QuotingAndEscapes", "Exec=app \"a \\\\\"b\\\\\" c\" \"$HOME\"\n", {} },
+  { "ShellQuotesLeniently", "Exec=sh -c 'exec app \"$0\"' %u\n", { "/a/one" } },
+  { "DeprecatedCodesRemoved", "Exec=app %d %D %n %N %v %m 100%%\n", {} },
+  { "NoFileCodeTakesNoFiles", "Exec=app --new-window\n", { "/a/one" } },
+};
+
+void
+PrintTo (const ExecCase &c, std::ostream *os)
+{
+  *os << c.name;
+}
+
+// Prints Entry.exec_argv's commands as the inspector's text does.
+const char kPythonArgv[] = R"(import sys, tolvane
+entry = tolvane.Entry.from_file(sys.argv[1])
+commands = entry.exec_argv(*sys.argv[2:])
+sys.stdout.write("\n".join("".join(arg + "\n" for arg in c) for c in commands))
+)";
+
+class SameCommands : public ::testing::TestWithParam<ExecCase>
+{
+protected:
+  TempTree tree;
+};
+
+TEST_P (SameCommands, AsTheCFunctionGivesThem)
+{
+  const ExecCase &c = GetParam ();
+  std::string path =
+      tree.file ("app.desktop",
+                 std::string ("[Desktop Entry]\nType=Application\n") + c.keys);
+  g_autoptr (GError) error = NULL;
+  g_autoptr (GCorvelEntry) entry =
+      tolvane_entry_load (path.c_str (), G_KEY_FILE_NONE, &error);
+  ASSERT_NE (entry, nullptr) << error->message;
+  std::vector<const char *> targets;
+  for (const std::string &t : c.targets)
+    targets.push_back (t.c_str ());
+  targets.push_back (NULL);
+  gchar ***commands = tolvane_entry_exec_argv (
+      entry, NULL, targets.data (), path.c_str (), TOLVANE_EXEC_NONE, &error);
+  ASSERT_NE (commands, nullptr) << error->message;
+  std::string want;
+  for (gchar ***command = commands; *command != NULL; command++)
+    {
+      if (command != commands)
+        want += "\n";
+      for (gchar **arg = *command; *arg != NULL; arg++)
+        want += std::string (*arg) + "\n";
+    }
+  tolvane_exec_argv_free (commands);
+
+  std::vector<std::string> tool_args = { "--argv", path };
+  std::vector<std::string> python_args = { "-c", kPythonArgv, path };
+  for (const std::string &t : c.targets)
+    {
+      tool_args.push_back (t);
+      python_args.push_back (t);
+    }
+  const char *tool = g_getenv ("TOLVANE_INSPECT");
+  if (tool != NULL)
+    {
+      tool_args.insert (tool_args.begin (), tool);
+      Outcome got = run (tool_args, true);
+      EXPECT_EQ (got.status, 0);
+      EXPECT_EQ (got.err, "");
+      EXPECT_EQ (got.out, want) << "tolvane-inspect --argv";
+    }
+  const char *python = g_getenv ("TOLVANE_PYTHON");
+  if (python != NULL)
+    {
+      python_args.insert (python_args.begin (), python);
+      Outcome got =
+          run (python_args, false,
+               { { "PYTHONPATH", g_getenv ("TOLVANE_PYTHONPATH") },
+                 { "LD_LIBRARY_PATH", g_getenv ("TOLVANE_LIBRARY_PATH") },
+                 { "PYTHONDONTWRITEBYTECODE", "1" } });
+      EXPECT_EQ (got.status, 0);
+      EXPECT_EQ (got.err, "");
+      EXPECT_EQ (got.out, want) << "Entry.exec_argv";
+    }
+  if (tool == NULL && python == NULL)
+    GTEST_SKIP () << "neither the inspector nor the Python module runs here";
+}
+
+INSTANTIATE_TEST_SUITE_P (, SameCommands, ::testing::ValuesIn (kExecCases),
+                          [] (const ::testing::TestParamInfo<ExecCase> &info) {
+                            return std::string (info.param.name);
+                          });
 } // namespace
