@@ -56,6 +56,9 @@ start (GCorvelEntry *entry, const char *path, gchar **files, GError **error)
         {
           g_autofree gchar *shown = g_strjoinv (" ", args);
           printf ("started: %s\n", shown);
+          /* Written before the next fork, whose child would otherwise
+           * hold a copy of it. */
+          fflush (stdout);
         }
     }
   tolvane_exec_argv_free (commands);
