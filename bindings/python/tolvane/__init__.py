@@ -465,7 +465,7 @@ class Entry(metaclass=_Constructors):
         message.
         """
         encoded = (
-            path.encode(_FS_ENCODING, _FS_ERRORS) if type(path) is str else os.fsencode(path)
+            path.encode(_FS_ENCODING, _FS_ERRORS) if isinstance(path, str) else os.fsencode(path)
         )
         if b"\0" in encoded:
             raise ValueError("embedded null byte")
@@ -771,10 +771,10 @@ def _walk_yield(
 ) -> Iterator[tuple[str, str]]:
     encoding, errors = _FS_ENCODING, _FS_ERRORS
     for item in _walk_found(kind, folders):
-        if type(item) is tuple:
+        if isinstance(item, tuple):
             yield item[0].decode(encoding, errors), item[1].decode(encoding, errors)
         elif onerror is not None:
-            onerror(item)  # type: ignore[arg-type]
+            onerror(item)
 
 
 def applications(
