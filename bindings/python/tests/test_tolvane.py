@@ -780,9 +780,12 @@ def test_long_loop_leaks_nothing():
     c_growth, rss_growth = c_heap_in_use() - c_before, rss() - rss_before
     print(f"after 10000 rounds: Python heap {python_growth:+} B, C heap {c_growth:+} B, "
           f"RSS {rss_growth:+} B")
-    # One string or one entry left behind per round would be 10000 of them.
+    # One string or one entry left behind per round would be 10000 of them:
+    # at least 160 KiB of C heap even on a 32-bit machine, whose smallest
+    # block is 16 bytes. Less than that is the allocator's own keeping
+    # (71 KiB once, in a package build running 15 tests on two busy cores).
     assert python_growth < 64 * 1024
-    assert c_growth < 64 * 1024
+    assert c_growth < 128 * 1024
     assert rss_growth < 4 * 1024 * 1024
 
 
