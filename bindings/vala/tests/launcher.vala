@@ -13,11 +13,6 @@ using Tolvane;
 
 const string DE = KeyFileDesktop.GROUP;
 
-/* GLib's binding names symlink () without its header, which a C compiler
- * that refuses implicit declarations (GCC 14) turns away. */
-[CCode (cname = "symlink", cheader_filename = "unistd.h")]
-extern int symlink (string target, string path);
-
 /* The tree: $root/home and $root/sys hold applications and autostart
  * folders; $root/none does not exist, so nothing installed on the machine
  * is walked. */
@@ -57,8 +52,8 @@ void make_tree () {
 	write_file ("home/applications/gone.desktop", APP + "Name=Gone\nHidden=true\n");
 	write_file ("home/applications/readme.txt", "not an entry");
 	write_file ("elsewhere/linked.desktop", APP + "Name=Linked\n");
-	symlink (at ("elsewhere/linked.desktop"), at ("home/applications/linked.desktop"));
-	symlink (at ("nowhere.desktop"), at ("home/applications/dangling.desktop"));
+	FileUtils.symlink (at ("elsewhere/linked.desktop"), at ("home/applications/linked.desktop"));
+	FileUtils.symlink (at ("nowhere.desktop"), at ("home/applications/dangling.desktop"));
 	write_file ("sys/applications/gone.desktop", APP + "Name=Shadowed\n");
 	write_file ("sys/applications/kde-foo.desktop", APP + "Name=Shadowed too\n");
 	write_file ("sys/applications/tarn.desktop", APP + "Name=Tarn\nOnlyShowIn=Tarn;\n");
