@@ -324,3 +324,68 @@ case_name (const std::string &text)
       c = '_';
   return name;
 }
+
+gchar **
+case_environment (std::initializer_list<const char *> more)
+{
+  gchar **env = NULL;
+  auto keep = [&env] (const char *name) {
+    if (const char *value = g_getenv (name))
+      env = g_environ_setenv (env, name, value, TRUE);
+  };
+  for (const char *name :
+       { "G_SLICE", "G_DEBUG", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS",
+         "LD_LIBRARY_PATH", "MALLOC_PERTURB_", "LC_ALL", "LANGUAGE" })
+    keep (name);
+  for (const char *name : more)
+    keep (name);
+  const char *tsan = g_getenv ("TSAN_OPTIONS");
+  std::string tsan_options =
+      tsan != NULL && *tsan ? tsan + std::string (":") : "";
+  return g_environ_setenv (env, "TSAN_OPTIONS",
+                           (tsan_options + "atexit_sleep_ms=0").c_str (), TRUE);
+}
+
+std::string
+run_case (const char *name, const std::string &tree, gchar **env)
+{
+  g_autoptr (GError) error = NULL;
+  // Resolved here: under valgrind, /proc/self/exe itself is valgrind.
+  g_autofree gchar *self = g_file_read_link ("/proc/self/exe", &error);
+  EXPECT_NE (self, nullptr) << error->message;
+  if (self == NULL)
+    return "";
+  std::string case_arg = std::string ("--case=") + name;
+  std::string tree_arg = "--tree=" + tree;
+  const char *argv[] = { self, case_arg.c_str (), tree_arg.c_str (), NULL };
+  g_autofree gchar *out = NULL, *err = NULL;
+  int status = 0;
+  bool spawned =
+      g_spawn_sync (tree.c_str (), const_cast<gchar **> (argv), env,
+                    G_SPAWN_DEFAULT, NULL, NULL, &out, &err, &status, &error);
+  EXPECT_TRUE (spawned) << error->message;
+  if (!spawned)
+    return "";
+  EXPECT_TRUE (WIFEXITED (status) && WEXITSTATUS (status) == 0)
+      << "the child's status: " << status << "\n"
+      << err;
+  EXPECT_STREQ (err, "") << "the child wrote to standard error";
+  return out;
+}
+
+int
+case_main (int argc, char **argv,
+           int (*child) (const char *name, const char *tree))
+{
+  const char *name = NULL, *tree = NULL;
+  for (int i = 1; i < argc; i++)
+    {
+      if (g_str_has_prefix (argv[i], "--case="))
+        name = argv[i] + strlen ("--case=");
+      else if (g_str_has_prefix (argv[i], "--tree="))
+        tree = argv[i] + strlen ("--tree=");
+    }
+  if (name != NULL)
+    return child (name, tree);
+  return run_tests (argc, argv);
+}

@@ -23,6 +23,7 @@
 #include <unistd.h>
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <ostream>
 #include <optional>
@@ -185,6 +186,26 @@ void run_threads (int n, const std::function<void (int)> &body);
 // Installs the log capture, runs every test and returns the exit status:
 // 77, which Meson shows as SKIP, when tests were skipped and none failed.
 int run_tests (int argc, char **argv);
+
+// For programs whose cases each run in a process of their own, as GLib
+// reads some of the environment once per process.
+//
+// The environment a case's child starts from: what the test setups give
+// every test (the sanitizers' options, GLib's debugging, the locale, the
+// library path) and the variables of @more that are set here; nothing else,
+// so no session bus and no display. ThreadSanitizer does not wait at the
+// child's exit: the parent waits for the child anyway.
+gchar **case_environment (std::initializer_list<const char *> more = {});
+
+// Runs this program again as --case=@name --tree=@tree in @env, from the
+// folder @tree; expects it to exit 0 and write nothing to standard error,
+// and returns what it printed.
+std::string run_case (const char *name, const std::string &tree, gchar **env);
+
+// The main () of such a program: --case=NAME --tree=TREE runs @child (NAME,
+// TREE), anything else the tests.
+int case_main (int argc, char **argv,
+               int (*child) (const char *name, const char *tree));
 
 // The application groups in their order of preference, as the tests state
 // it.

@@ -367,18 +367,7 @@ private:
 gchar **
 child_environment (const CaseFolder &f)
 {
-  gchar **env = NULL;
-  for (const char *kept :
-       { "G_SLICE", "G_DEBUG", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS",
-         "LD_LIBRARY_PATH", "MALLOC_PERTURB_", "LC_ALL", "LANGUAGE",
-         "TOLVANE_EXEC_RECORDER" })
-    if (const char *value = g_getenv (kept))
-      env = g_environ_setenv (env, kept, value, TRUE);
-  const char *tsan = g_getenv ("TSAN_OPTIONS");
-  std::string tsan_options =
-      tsan != NULL && *tsan ? tsan + std::string (":") : "";
-  env = g_environ_setenv (env, "TSAN_OPTIONS",
-                          (tsan_options + "atexit_sleep_ms=0").c_str (), TRUE);
+  gchar **env = case_environment ({ "TOLVANE_EXEC_RECORDER" });
   const std::pair<const char *, std::string> set[] = {
     { "HOME", f.at ("home") },
     { "XDG_DATA_HOME", f.at ("home") },
@@ -419,30 +408,9 @@ protected:
   {
     const ExecGioCase &c = GetParam ();
     Answers answers;
-    g_autoptr (GError) error = NULL;
-    // Resolved here: under valgrind, /proc/self/exe itself is valgrind.
-    g_autofree gchar *self = g_file_read_link ("/proc/self/exe", &error);
-    EXPECT_NE (self, nullptr) << error->message;
-    if (self == NULL)
-      return answers;
-    std::string case_arg = std::string ("--case=") + c.name;
-    std::string tree_arg = "--tree=" + f.path ();
-    const char *argv[] = { self, case_arg.c_str (), tree_arg.c_str (), NULL };
     g_auto (GStrv) env = child_environment (f);
-    g_autofree gchar *out = NULL, *err = NULL;
-    int status = 0;
-    bool spawned =
-        g_spawn_sync (f.path ().c_str (), const_cast<gchar **> (argv), env,
-                      G_SPAWN_DEFAULT, NULL, NULL, &out, &err, &status, &error);
-    EXPECT_TRUE (spawned) << error->message;
-    if (!spawned)
-      return answers;
-    EXPECT_TRUE (WIFEXITED (status) && WEXITSTATUS (status) == 0)
-        << "the child's status: " << status << "\n"
-        << err;
-    EXPECT_STREQ (err, "") << "the child wrote to standard error";
-
-    g_auto (GStrv) lines = g_strsplit (out, "\n", -1);
+    std::string out = run_case (c.name, f.path (), env);
+    g_auto (GStrv) lines = g_strsplit (out.c_str (), "\n", -1);
     for (gchar **line = lines; *line != NULL; line++)
       {
         g_auto (GStrv) parts = g_strsplit (*line, "\t", 2);
@@ -492,15 +460,5 @@ INSTANTIATE_TEST_SUITE_P (Launcher, ExecGio, ::testing::ValuesIn (kCases),
 int
 main (int argc, char **argv)
 {
-  const char *name = NULL, *tree = NULL;
-  for (int i = 1; i < argc; i++)
-    {
-      if (g_str_has_prefix (argv[i], "--case="))
-        name = argv[i] + strlen ("--case=");
-      else if (g_str_has_prefix (argv[i], "--tree="))
-        tree = argv[i] + strlen ("--tree=");
-    }
-  if (name != NULL)
-    return run_child (name, tree);
-  return run_tests (argc, argv);
+  return case_main (argc, argv, run_child);
 }

@@ -606,19 +606,7 @@ expand (const char *value, const std::string &root)
 gchar **
 child_environment (const GioCase &c, const TempTree &t)
 {
-  gchar **env = NULL;
-  for (const char *kept :
-       { "G_SLICE", "G_DEBUG", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS",
-         "LD_LIBRARY_PATH", "MALLOC_PERTURB_", "LC_ALL", "LANGUAGE" })
-    if (const char *value = g_getenv (kept))
-      env = g_environ_setenv (env, kept, value, TRUE);
-  // ThreadSanitizer waits a second at exit for other threads' reports;
-  // this process waits for the child anyway, so the child need not.
-  const char *tsan = g_getenv ("TSAN_OPTIONS");
-  std::string tsan_options =
-      tsan != NULL && *tsan ? tsan + std::string (":") : "";
-  env = g_environ_setenv (env, "TSAN_OPTIONS",
-                          (tsan_options + "atexit_sleep_ms=0").c_str (), TRUE);
+  gchar **env = case_environment ();
   const std::pair<const char *, const char *> set[] = {
     { "HOME", "$T/home" },
     { "XDG_DATA_HOME", c.data_home },
@@ -698,31 +686,10 @@ protected:
   {
     const GioCase &c = GetParam ();
     Answers answers;
-    g_autoptr (GError) error = NULL;
-    // Resolved here: under valgrind, /proc/self/exe itself is valgrind.
-    g_autofree gchar *self = g_file_read_link ("/proc/self/exe", &error);
-    EXPECT_NE (self, nullptr) << error->message;
-    if (self == NULL)
-      return answers;
-    std::string case_arg = std::string ("--case=") + c.name;
-    std::string tree_arg = "--tree=" + t.path ();
-    const char *argv[] = { self, case_arg.c_str (), tree_arg.c_str (), NULL };
     g_auto (GStrv) env = child_environment (c, t);
-    g_autofree gchar *out = NULL, *err = NULL;
-    int status = 0;
     // From the root, where the relative base folders are.
-    bool spawned =
-        g_spawn_sync (t.path ().c_str (), const_cast<gchar **> (argv), env,
-                      G_SPAWN_DEFAULT, NULL, NULL, &out, &err, &status, &error);
-    EXPECT_TRUE (spawned) << error->message;
-    if (!spawned)
-      return answers;
-    EXPECT_TRUE (WIFEXITED (status) && WEXITSTATUS (status) == 0)
-        << "the child's status: " << status << "\n"
-        << err;
-    EXPECT_STREQ (err, "") << "the child wrote to standard error";
-
-    g_auto (GStrv) lines = g_strsplit (out, "\n", -1);
+    std::string out = run_case (c.name, t.path (), env);
+    g_auto (GStrv) lines = g_strsplit (out.c_str (), "\n", -1);
     for (gchar **line = lines; *line != NULL; line++)
       {
         if (**line == '\0')
@@ -779,15 +746,5 @@ INSTANTIATE_TEST_SUITE_P (Launcher, Gio, ::testing::ValuesIn (kCases),
 int
 main (int argc, char **argv)
 {
-  const char *name = NULL, *root = NULL;
-  for (int i = 1; i < argc; i++)
-    {
-      if (g_str_has_prefix (argv[i], "--case="))
-        name = argv[i] + strlen ("--case=");
-      else if (g_str_has_prefix (argv[i], "--tree="))
-        root = argv[i] + strlen ("--tree=");
-    }
-  if (name != NULL)
-    return run_child (name, root);
-  return run_tests (argc, argv);
+  return case_main (argc, argv, run_child);
 }
