@@ -6,7 +6,8 @@
  * libtolvane-glib's entries, built on that library's public header alone:
  * loading with a reason, names in any language, the walk of the XDG folders
  * with desktop-file IDs, whether an entry shows in a menu or starts
- * with a session, and the commands its Exec line starts. */
+ * with a session, the commands its Exec line starts, and the changes to the
+ * walk's answers as they happen. */
 
 #ifndef TOLVANE_LAUNCHER_H
 #define TOLVANE_LAUNCHER_H
@@ -179,7 +180,32 @@ gchar      ***tolvane_entry_exec_argv            (GCorvelEntry        *entry,
 TOLVANE_LAUNCHER_EXPORT
 void          tolvane_exec_argv_free             (gchar             ***commands);
 
+/* Changes */
+
+typedef struct _TolvaneMonitor TolvaneMonitor;
+
+typedef void (*TolvaneMonitorFunc)               (const gchar         *desktop_id,
+                                                  const gchar         *path,
+                                                  gpointer             user_data);
+
+TOLVANE_LAUNCHER_EXPORT
+TolvaneMonitor *tolvane_monitor_new              (TolvaneWalkKind      kind,
+                                                  const gchar * const *dirs,
+                                                  GError             **error);
+TOLVANE_LAUNCHER_EXPORT
+int           tolvane_monitor_get_fd             (TolvaneMonitor      *monitor);
+TOLVANE_LAUNCHER_EXPORT
+void          tolvane_monitor_dispatch           (TolvaneMonitor      *monitor,
+                                                  TolvaneMonitorFunc   func,
+                                                  gpointer             user_data);
+TOLVANE_LAUNCHER_EXPORT
+GSource      *tolvane_monitor_create_source      (TolvaneMonitor      *monitor);
+TOLVANE_LAUNCHER_EXPORT
+void          tolvane_monitor_free               (TolvaneMonitor      *monitor);
+
 G_END_DECLS
 /* clang-format on */
+
+G_DEFINE_AUTOPTR_CLEANUP_FUNC (TolvaneMonitor, tolvane_monitor_free)
 
 #endif /* TOLVANE_LAUNCHER_H */

@@ -50,4 +50,18 @@ tolvane_set_errno_error (GError **error, int errsv)
                        g_strerror (errsv));
 }
 
+/* What a monitor has done since it was made, for its tests and the
+ * figures of a burst: events read, overflows, base folders walked again,
+ * and reports. */
+struct MonitorCounts
+{
+  guint64 events, overflows, rescans, reports;
+};
+MonitorCounts monitor_counts (TolvaneMonitor *monitor);
+
+/* Makes the monitor's next read of the queue find it overflowed, as the
+ * kernel's own limit would: the events of that read are lost and one
+ * overflow stands for them. The queue's size is not the test's to change. */
+void monitor_overflow_next_read (TolvaneMonitor *monitor);
+
 #endif /* TOLVANE_LAUNCHER_PRIVATE_H */
