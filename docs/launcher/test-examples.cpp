@@ -9,6 +9,7 @@
 #include <glib/gstdio.h>
 
 #include <errno.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -351,5 +352,92 @@ TEST_F (Example, MenuListsWhatShowsOnceInTheGivenLanguage)
   EXPECT_EQ (run ("menu", {}, env),
              "notes.desktop\tNotes (fr)\noffice-viewer.desktop\tViewer\n"
              "tarn.desktop\tTarn only\n");
+}
+} // namespace
+
+namespace
+{
+// The watcher runs while the tree changes: each change is one line, read
+// as it is printed, ten seconds at most for each.
+TEST_F (Example, WatchKeepsTheMenuCurrent)
+{
+  const std::string app = "[Desktop Entry]\nType=Application\nExec=app\n";
+  write ("home/applications/notes.desktop", kNotes);
+  write ("one/applications/viewer.desktop", app + "Name=Viewer\n");
+  g_autofree gchar *exe =
+      g_build_filename (g_getenv ("TOLVANE_EXAMPLES"), "watch", NULL);
+  std::vector<const char *> argv;
+  g_autofree gchar *wrapper = NULL;
+  if (const char *name = g_getenv ("TOLVANE_EXE_WRAPPER"))
+    argv.push_back (wrapper = g_find_program_in_path (name));
+  argv.push_back (exe);
+  argv.push_back (NULL);
+  const std::string &r = tree.path ();
+  gchar **envp = g_get_environ ();
+  envp = g_environ_setenv (envp, "LC_ALL", "C.UTF-8", TRUE);
+  envp = g_environ_unsetenv (envp, "LANGUAGE");
+  envp = g_environ_unsetenv (envp, "XDG_CURRENT_DESKTOP");
+  envp = g_environ_setenv (envp, "XDG_DATA_HOME", (r + "/home").c_str (), TRUE);
+  envp = g_environ_setenv (envp, "XDG_DATA_DIRS", (r + "/one").c_str (), TRUE);
+  GPid pid = 0;
+  int in = -1, out = -1;
+  g_autoptr (GError) error = NULL;
+  bool started = g_spawn_async_with_pipes (
+      r.c_str (), (gchar **) argv.data (), envp, G_SPAWN_DO_NOT_REAP_CHILD,
+      NULL, NULL, &pid, &in, &out, NULL, &error);
+  g_strfreev (envp);
+  ASSERT_TRUE (started) << error->message;
+
+  std::string pending;
+  auto next_line = [&] () -> std::string {
+    gint64 end = g_get_monotonic_time () + 10 * G_USEC_PER_SEC;
+    for (;;)
+      {
+        size_t newline = pending.find ('\n');
+        if (newline != std::string::npos)
+          {
+            std::string line = pending.substr (0, newline);
+            pending.erase (0, newline + 1);
+            return line;
+          }
+        struct pollfd p = { out, POLLIN, 0 };
+        gint64 left = (end - g_get_monotonic_time ()) / 1000;
+        char buffer[512];
+        ssize_t got = left > 0 && poll (&p, 1, (int) left) > 0
+                          ? read (out, buffer, sizeof buffer)
+                          : 0;
+        if (got <= 0)
+          return "(nothing)";
+        pending.append (buffer, got);
+      }
+  };
+  EXPECT_EQ (next_line (), "notes.desktop\tNotes");
+  EXPECT_EQ (next_line (), "viewer.desktop\tViewer");
+  write ("one/applications/new.desktop", app + "Name=New\n");
+  EXPECT_EQ (next_line (), "+new.desktop\tNew");
+  EXPECT_EQ (g_unlink (tree.at ("one/applications/new.desktop").c_str ()), 0);
+  EXPECT_EQ (next_line (), "-new.desktop");
+  // The user's copy shadows the system's; hiding it hides the entry.
+  write ("home/applications/viewer.desktop.new", app + "Name=Mine\n");
+  EXPECT_EQ (
+      g_rename (tree.at ("home/applications/viewer.desktop.new").c_str (),
+                tree.at ("home/applications/viewer.desktop").c_str ()),
+      0);
+  EXPECT_EQ (next_line (), "+viewer.desktop\tMine");
+  write ("home/applications/viewer.desktop.new", app + "Hidden=true\n");
+  EXPECT_EQ (
+      g_rename (tree.at ("home/applications/viewer.desktop.new").c_str (),
+                tree.at ("home/applications/viewer.desktop").c_str ()),
+      0);
+  EXPECT_EQ (next_line (), "-viewer.desktop");
+
+  // Its input closed, it ends.
+  close (in);
+  int status = -1;
+  EXPECT_EQ (waitpid (pid, &status, 0), pid);
+  EXPECT_TRUE (WIFEXITED (status) && WEXITSTATUS (status) == 0) << status;
+  EXPECT_EQ (next_line (), "(nothing)");
+  close (out);
+  g_spawn_close_pid (pid);
 }
 } // namespace
