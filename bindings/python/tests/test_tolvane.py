@@ -102,10 +102,12 @@ def test_every_exported_function_is_bound():
     exports = set((ROOT / "tests" / "exports.txt").read_text().split())
     exports |= set((ROOT / "tests" / "launcher-exports.txt").read_text().split())
     # The module loads through the launcher, which gives the reason, takes
-    # no second references, leaves the folders to the walk and raises
-    # ValueError for every Exec error.
+    # no second references, leaves the folders to the walk, raises
+    # ValueError for every Exec error and lets a main loop wait on a
+    # monitor's fileno().
     replaced = {"g_corvel_entry_new_from_filename", "g_corvel_entry_new_from_bytes",
-                "g_corvel_entry_ref", "tolvane_walk_dirs", "tolvane_exec_error_quark"}
+                "g_corvel_entry_ref", "tolvane_walk_dirs", "tolvane_exec_error_quark",
+                "tolvane_monitor_create_source"}
     assert exports - replaced == set(tolvane.BOUND_FUNCTIONS)
 
 
@@ -811,3 +813,62 @@ def test_readme_example(tmp_path):
     run = subprocess.run([sys.executable, "-c", code], env=env, capture_output=True,
                          text=True, check=True, timeout=60)
     assert run.stdout == "Notizen: notes %U (org.example.Notes.desktop)\n" and run.stderr == ""
+
+
+def wait_for_changes(monitor, timeout=5.0):
+    """What the monitor reports once its descriptor is readable, as a
+    selectors loop would; [] when nothing came within ``timeout``."""
+    import selectors
+
+    with selectors.DefaultSelector() as selector:
+        selector.register(monitor, selectors.EVENT_READ)
+        if not selector.select(timeout):
+            return []
+    return monitor.dispatch()
+
+
+def test_monitor_reports_each_change_with_the_file_that_wins(tmp_path):
+    home, system = tmp_path / "home", tmp_path / "system"
+    shadowed = put(system, "a.desktop")
+    with tolvane.Monitor(folders=[home, system]) as monitor:
+        mine = put(home, "a.desktop")  # the home folder, made later, wins
+        assert wait_for_changes(monitor) == [("a.desktop", mine)]
+        os.unlink(mine)
+        assert wait_for_changes(monitor) == [("a.desktop", shadowed)]
+        os.unlink(shadowed)
+        assert wait_for_changes(monitor) == [("a.desktop", None)]
+        put(system, "kde/b.desktop")
+        put(system, "c.txt")
+        assert [i for i, _ in wait_for_changes(monitor)] == ["kde-b.desktop"]
+        assert monitor.dispatch() == []
+    with pytest.raises(ValueError):
+        monitor.fileno()
+
+
+def test_monitor_in_asyncio(tmp_path):
+    import asyncio
+
+    async def first_changes():
+        loop = asyncio.get_running_loop()
+        done = loop.create_future()
+        with tolvane.Monitor("autostart", [tmp_path]) as monitor:
+            loop.add_reader(monitor, lambda: done.set_result(monitor.dispatch()))
+            put(tmp_path, "sub/ignored.desktop")  # autostart reads no subfolder
+            put(tmp_path, "a.desktop")
+            try:
+                return await asyncio.wait_for(done, 5)
+            finally:
+                loop.remove_reader(monitor)
+
+    assert asyncio.run(first_changes()) == [("a.desktop", str(tmp_path / "a.desktop"))]
+
+
+def test_monitor_arguments():
+    with pytest.raises(ValueError, match="applications"):
+        tolvane.Monitor("menus")
+    with pytest.raises(ValueError):
+        tolvane.Monitor(folders=["a\0b"])
+    monitor = tolvane.Monitor(folders=[])
+    assert monitor.fileno() >= 0 and monitor.dispatch() == []
+    monitor.close()
+    monitor.close()

@@ -60,6 +60,7 @@ __all__ = [
     "Entry",
     "LoadError",
     "MissingFileError",
+    "Monitor",
     "applications",
     "autostart",
 ]
@@ -187,6 +188,13 @@ _exec_argv = _declare(
     _error_p,
 )
 _exec_argv_free = _declare(_launcher, "tolvane_exec_argv_free", None, _commands)
+_MonitorFunc = ctypes.CFUNCTYPE(None, c_char_p, c_char_p, c_void_p)
+_monitor_new = _declare(_launcher, "tolvane_monitor_new", c_void_p, c_int, _strv, _error_p)
+_monitor_get_fd = _declare(_launcher, "tolvane_monitor_get_fd", c_int, c_void_p)
+_monitor_dispatch = _declare(
+    _launcher, "tolvane_monitor_dispatch", None, c_void_p, _MonitorFunc, c_void_p
+)
+_monitor_free = _declare(_launcher, "tolvane_monitor_free", None, c_void_p)
 
 _DESKTOP = DESKTOP_GROUP.encode()
 # What os.fsencode and os.fsdecode do, without their calls on each path.
@@ -809,6 +817,92 @@ def autostart(
     name. :meth:`Entry.should_autostart` tells whether one starts.
     """
     return _walk_yield(_WALK_AUTOSTART, folders, onerror)
+
+
+class Monitor:
+    """The changes to what :func:`applications` (or :func:`autostart`)
+    yields, as they happen: tolvane_monitor_new() and its kin, whose
+    reference gives what is watched and when a change is seen.
+
+        monitor = Monitor()                  # before the walk
+        menu = dict(tolvane.applications())
+        ...                                  # when fileno() is readable:
+        for desktop_id, path in monitor.dispatch():
+            ...                              # path is None: gone
+
+    ``kind`` is ``"applications"`` or ``"autostart"``; ``folders`` replaces
+    the XDG folders, most important first. :meth:`fileno` makes a monitor
+    usable with ``selectors``, ``select`` and asyncio's ``add_reader()``.
+    Raises OSError (with ``errno``) where the system cannot watch, such as
+    without inotify or past the user's watches. :meth:`close` (or leaving a
+    ``with`` block) frees it at once; otherwise Python does when it drops
+    it.
+    """
+
+    _KINDS = {"applications": _WALK_APPLICATIONS, "autostart": _WALK_AUTOSTART}
+
+    def __init__(
+        self, kind: str = "applications", folders: Iterable[PathLike] | None = None
+    ) -> None:
+        self._ptr: int | None = None
+        if kind not in self._KINDS:
+            raise ValueError(f"kind is 'applications' or 'autostart', not {kind!r}")
+        dirs = None if folders is None else _strv_of([_path(folder) for folder in folders])
+        error = _ErrorLocation()
+        pointer = _monitor_new(self._KINDS[kind], dirs, error)
+        if not pointer:
+            e = error.contents
+            code, message = e.code, e.message.decode("utf-8", "replace")
+            _g_error_free(error)
+            number = _FILE_ERRNO[code] if 0 <= code < len(_FILE_ERRNO) else 0
+            raise OSError(number, message)
+        self._ptr = pointer
+
+    def fileno(self) -> int:
+        """The descriptor to wait on for reading; it is the monitor's to
+        close. Raises ValueError once the monitor is closed."""
+        return int(_monitor_get_fd(self._open()))
+
+    def dispatch(self) -> list[tuple[str, str | None]]:
+        """The changes since the last call, as ``(desktop_id, path)`` in the
+        order of the IDs, with ``None`` for an ID that is gone; an empty list
+        when nothing changed. Never blocks."""
+        encoding, errors = _FS_ENCODING, _FS_ERRORS
+        changes: list[tuple[str, str | None]] = []
+        append = changes.append
+
+        # Never raises, so the library's dispatch always finishes.
+        def changed(desktop_id: bytes, path: bytes | None, data: Any) -> None:
+            append(
+                (
+                    desktop_id.decode(encoding, errors),
+                    None if path is None else path.decode(encoding, errors),
+                )
+            )
+
+        _monitor_dispatch(self._open(), _MonitorFunc(changed), None)
+        return changes
+
+    def close(self) -> None:
+        """Stops watching and frees the monitor; a second call does
+        nothing."""
+        if self._ptr is not None:
+            _monitor_free(self._ptr)
+            self._ptr = None
+
+    def _open(self) -> int:
+        if self._ptr is None:
+            raise ValueError("the monitor is closed")
+        return self._ptr
+
+    def __enter__(self) -> Monitor:
+        return self
+
+    def __exit__(self, *exc: object) -> None:
+        self.close()
+
+    def __del__(self) -> None:
+        self.close()
 
 
 _key_file_type = None
