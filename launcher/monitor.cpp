@@ -106,10 +106,85 @@ struct Item
   off_t size;
   struct timespec mtime, ctime;
   gint64 seen_at; /* when it was looked at, as g_get_real_time() */
+  guint64 digest; /* of its bytes, when it was changed just before */
+  bool digested;
 };
 
+/* The coarsest clock that stamps a file's changes on the file systems in
+ * use: within that time of its last change, a file written again may keep
+ * every stamp. */
+const gint64 kTick = 2 * G_USEC_PER_SEC;
+
+/* The most a digest reads: far more than an entry that loads. */
+const off_t kDigestMax = 1 << 20;
+
+/* Could a write since @item was looked at have left its identity the
+ * same? Only one within a tick of its last change. */
+bool
+recently_changed (const Item *item)
+{
+  gint64 changed =
+      item->ctime.tv_sec * G_USEC_PER_SEC + item->ctime.tv_nsec / 1000;
+  return changed + kTick > item->seen_at;
+}
+
+/* A digest of the regular file at @path, which is opened only when it
+ * still is one; FALSE for anything else, or past kDigestMax. */
+bool
+digest_file (const gchar *path, guint64 *digest)
+{
+  struct stat st;
+  if (stat (path, &st) != 0 || !S_ISREG (st.st_mode) || st.st_size > kDigestMax)
+    return false;
+  int fd = open (path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0)
+    return false;
+  /* FNV-1a: a write that keeps every stamp is caught, not an adversary. */
+  guint64 h = G_GUINT64_CONSTANT (14695981039346656037);
+  bool ok = fstat (fd, &st) == 0 && S_ISREG (st.st_mode);
+  off_t total = 0;
+  char buffer[4096];
+  while (ok)
+    {
+      ssize_t got = read (fd, buffer, sizeof buffer);
+      if (got < 0 && errno == EINTR)
+        continue;
+      if (got <= 0 || (total += got) > kDigestMax)
+        {
+          ok = got == 0;
+          break;
+        }
+      for (ssize_t i = 0; i < got; i++)
+        h = (h ^ static_cast<guchar> (buffer[i])) *
+            G_GUINT64_CONSTANT (1099511628211);
+    }
+  close (fd);
+  *digest = h;
+  return ok;
+}
+
+bool
+same_time (const struct timespec &a, const struct timespec &b)
+{
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+/* Not the change time: a rename sets it after the new name already leads
+ * to the file, so a walk at that moment would see one file change twice.
+ * A write changes the modification time, a new file the inode, a chmod
+ * the mode. */
+bool
+same_file (const Item *a, const Item *b)
+{
+  return strcmp (a->path, b->path) == 0 && a->dev == b->dev &&
+         a->ino == b->ino && a->mode == b->mode && a->size == b->size &&
+         same_time (a->mtime, b->mtime);
+}
+
+/* @path as it is now; @before, its last look, lends its digest when it is
+ * the same file. */
 Item *
-item_new (const gchar *path)
+item_new (const gchar *path, const Item *before)
 {
   Item *item = g_new0 (Item, 1);
   item->path = g_strdup (path);
@@ -126,6 +201,15 @@ item_new (const gchar *path)
       item->mtime = st.st_mtim;
       item->ctime = st.st_ctim;
     }
+  /* The bytes tell whether a later write that keeps the stamps changed
+   * anything: read once for each version of the file. */
+  if (before != NULL && before->digested && same_file (before, item))
+    {
+      item->digested = true;
+      item->digest = before->digest;
+    }
+  else if (S_ISREG (item->mode) && recently_changed (item))
+    item->digested = digest_file (path, &item->digest);
   return item;
 }
 
@@ -144,30 +228,6 @@ item_free (gpointer data)
   Item *item = static_cast<Item *> (data);
   g_free (item->path);
   g_free (item);
-}
-
-bool
-same_time (const struct timespec &a, const struct timespec &b)
-{
-  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
-}
-
-bool
-same_file (const Item *a, const Item *b)
-{
-  return strcmp (a->path, b->path) == 0 && a->dev == b->dev &&
-         a->ino == b->ino && a->mode == b->mode && a->size == b->size &&
-         same_time (a->mtime, b->mtime) && same_time (a->ctime, b->ctime);
-}
-
-/* Could a write since @item was looked at have left it the same? Only
- * one within the tick of the clock that stamped its last change. */
-bool
-recently_changed (const Item *item)
-{
-  gint64 changed =
-      item->ctime.tv_sec * G_USEC_PER_SEC + item->ctime.tv_nsec / 1000;
-  return changed + G_USEC_PER_SEC > item->seen_at;
 }
 
 GHashTable *
@@ -411,12 +471,21 @@ read_events (TolvaneMonitor *monitor)
 
 namespace
 {
+/* A walk of one base folder: what it finds, and what it found before. */
+struct Walk
+{
+  GHashTable *items, *before;
+};
+
 gboolean
 add_item (const gchar *id, const gchar *path, const GError *, gpointer data)
 {
+  Walk *walk = static_cast<Walk *> (data);
   if (id != NULL)
-    g_hash_table_replace (static_cast<GHashTable *> (data), g_strdup (id),
-                          item_new (path));
+    g_hash_table_replace (
+        walk->items, g_strdup (id),
+        item_new (path, static_cast<Item *> (
+                            g_hash_table_lookup (walk->before, id))));
   return TRUE;
 }
 
@@ -426,10 +495,10 @@ void
 walk_base (TolvaneMonitor *monitor, Base *base)
 {
   const gchar *dirs[] = { base->folder, NULL };
-  GHashTable *items = items_new ();
-  tolvane_walk (monitor->kind, dirs, add_item, items);
+  Walk walk = { items_new (), base->items };
+  tolvane_walk (monitor->kind, dirs, add_item, &walk);
   g_hash_table_unref (base->items);
-  base->items = items;
+  base->items = walk.items;
   monitor->counts.rescans++;
 }
 
@@ -448,6 +517,22 @@ winners (TolvaneMonitor *monitor)
         g_hash_table_insert (won, id, item);
     }
   return won;
+}
+
+/* Was the file of @told, whose identity has not changed, written since?
+ * Only a write an event named can be, and only one within a tick of its
+ * last change: an earlier one changed its stamps. The event may also be
+ * that of a write the last walk saw already, which the bytes tell apart;
+ * without them, it is reported, as a second report is better than none. */
+bool
+rewritten (TolvaneMonitor *monitor, const Item *told)
+{
+  if (!recently_changed (told) ||
+      !g_hash_table_contains (monitor->touched, told->path))
+    return false;
+  guint64 digest;
+  return !told->digested || !digest_file (told->path, &digest) ||
+         digest != told->digest;
 }
 
 gint
@@ -636,13 +721,7 @@ tolvane_monitor_dispatch (TolvaneMonitor *monitor, TolvaneMonitorFunc func,
       const Item *now = static_cast<Item *> (value);
       const Item *told =
           static_cast<Item *> (g_hash_table_lookup (monitor->current, id));
-      /* A file written where the walk before may already have seen the
-       * write is reported only when its identity says so, so that a
-       * write is not reported twice; one written within a tick of its
-       * last change may look the same, and is reported. */
-      if (told == NULL || !same_file (told, now) ||
-          (recently_changed (told) &&
-           g_hash_table_contains (monitor->touched, now->path)))
+      if (told == NULL || !same_file (told, now) || rewritten (monitor, told))
         g_ptr_array_add (changed, id);
     }
   g_hash_table_iter_init (&iter, monitor->current);
