@@ -19,7 +19,9 @@
 #include <string>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace std::string_literals;
@@ -619,10 +621,10 @@ const Case kCases[] = {
     .out = { "Usage:\n  tolvane-inspect [OPTION\xe2\x80\xa6] "
              "[FILE\xe2\x80\xa6]\n\n"
              "Print every answer",
-             "--get=FIELD", "--list", "--autostart", "--keep-going", "--argv",
-             "-z, --zero-terminated", "--json", "--version", "  Exec ",
-             " exec\n", "  Comment (translated) ", " comment_translated\n",
-             "Exit status:" } },
+             "--get=FIELD", "--list", "--autostart", "--keep-going", "--watch",
+             "--argv", "-z, --zero-terminated", "--json", "--version",
+             "  Exec ", " exec\n", "  Comment (translated) ",
+             " comment_translated\n", "Exit status:" } },
   { .name = "an unknown option",
     .args = { "--bogus" },
     .status = 2,
@@ -631,6 +633,10 @@ const Case kCases[] = {
     .args = { "--list", "@EX@" },
     .status = 2,
     .err = { "--list" } },
+  { .name = "watch goes with list only",
+    .args = { "--watch", "@EX@" },
+    .status = 2,
+    .err = { "tolvane-inspect: --watch goes with --list only\n" } },
   { .name = "keep-going goes with list only",
     .args = { "--keep-going", "@EX@" },
     .status = 2,
@@ -1150,6 +1156,7 @@ TEST_F (Inspector, BashCompletion)
     { "--j", "--json\n" },
     { "--get Ex", "Exec\nExecDBus\n" },
     { "--k", "--keep-going\n" },
+    { "--w", "--watch\n" },
     { "--a", "--argv\n--autostart\n" },
     { "--z", "--zero-terminated\n" },
     { "--get name_t", "name_translated\n" },
@@ -1424,6 +1431,7 @@ TEST_F (Inspector, ManualPage)
                             "--list",
                             "--autostart",
                             "--keep-going",
+                            "--watch",
                             "--argv",
                             "--zero-terminated",
                             "--json",
@@ -1567,5 +1575,102 @@ TEST_F (Inspector, CorpusWalkSkipsUnreadableFolderQuietly)
   EXPECT_EQ (found, good + "\n1 error(s)\n") << escaped (found);
   EXPECT_EQ (out, "") << escaped (out);
   EXPECT_EQ (err, "") << escaped (err);
+}
+// --list --watch: the list, then each change on a line of its own as it
+// happens, in text and in JSON, until the tool is stopped.
+TEST_F (Inspector, ListWatchPrintsEachChange)
+{
+  TempTree t;
+  const std::string app = "[Desktop Entry]\nType=Application\nExec=app\n";
+  t.dir ("home/applications");
+  auto line_of = [&] (const char *id, const char *name, const char *rel) {
+    return std::string (id) + "\tApplication\t" + name + "\tfalse\tfalse\t\t" +
+           t.at (rel) + "\ttrue\n";
+  };
+  for (bool json : { false, true })
+    {
+      SCOPED_TRACE (json ? "json" : "text");
+      t.file ("sys/applications/a.desktop", app + "Name=A\n");
+      Strv args = { "--list", "--watch" };
+      if (json)
+        args.push_back ("--json");
+      Strv argv = inspect_argv (args);
+      std::vector<char *> cargv;
+      for (std::string &a : argv)
+        cargv.push_back (a.data ());
+      cargv.push_back (NULL);
+      gchar **envp = g_get_environ ();
+      envp = g_environ_setenv (envp, "XDG_DATA_HOME", t.at ("home").c_str (),
+                               TRUE);
+      envp =
+          g_environ_setenv (envp, "XDG_DATA_DIRS", t.at ("sys").c_str (), TRUE);
+      envp = g_environ_unsetenv (envp, "XDG_CURRENT_DESKTOP");
+      GPid pid = 0;
+      int out = -1;
+      g_autoptr (GError) error = NULL;
+      bool started = g_spawn_async_with_pipes (
+          NULL, cargv.data (), envp, G_SPAWN_DO_NOT_REAP_CHILD, NULL, NULL,
+          &pid, NULL, &out, NULL, &error);
+      g_strfreev (envp);
+      ASSERT_TRUE (started) << error->message;
+
+      // What it printed by the time it has @count more lines, ten seconds
+      // at most.
+      std::string pending;
+      auto lines = [&] (size_t count) {
+        gint64 end = g_get_monotonic_time () + 10 * G_USEC_PER_SEC;
+        while ((size_t) std::count (pending.begin (), pending.end (), '\n') <
+               count)
+          {
+            struct pollfd p = { out, POLLIN, 0 };
+            gint64 left = (end - g_get_monotonic_time ()) / 1000;
+            char buffer[4096];
+            ssize_t got = left > 0 && poll (&p, 1, (int) left) > 0
+                              ? read (out, buffer, sizeof buffer)
+                              : 0;
+            if (got <= 0)
+              break;
+            pending.append (buffer, got);
+          }
+        std::string text = pending;
+        pending.clear ();
+        return text;
+      };
+      std::string mine = "home/applications/a.desktop";
+      if (!json)
+        {
+          EXPECT_EQ (lines (1),
+                     line_of ("a.desktop", "A", "sys/applications/a.desktop"));
+          t.file (mine + ".new", app + "Name=Mine\n");
+          EXPECT_EQ (
+              g_rename (t.at (mine + ".new").c_str (), t.at (mine).c_str ()),
+              0);
+          EXPECT_EQ (lines (1), line_of ("a.desktop", "Mine", mine.c_str ()));
+          EXPECT_EQ (g_unlink (t.at (mine).c_str ()), 0);
+          EXPECT_EQ (lines (1),
+                     line_of ("a.desktop", "A", "sys/applications/a.desktop"));
+          EXPECT_EQ (g_unlink (t.at ("sys/applications/a.desktop").c_str ()),
+                     0);
+          EXPECT_EQ (lines (1), "a.desktop\t\t\t\t\t\t\t\n");
+        }
+      else
+        {
+          // The list's array, then one object per change.
+          JsonNode *list = parse (lines (12));
+          ASSERT_NE (list, nullptr);
+          EXPECT_EQ (json_array_get_length (json_node_get_array (list)), 1u);
+          json_node_unref (list);
+          EXPECT_EQ (g_unlink (t.at ("sys/applications/a.desktop").c_str ()),
+                     0);
+          EXPECT_EQ (lines (4), "{\n  \"id\" : \"a.desktop\",\n  \"file\" : "
+                                "null\n}\n");
+        }
+      kill (pid, SIGTERM);
+      int status = 0;
+      EXPECT_EQ (waitpid (pid, &status, 0), pid);
+      EXPECT_TRUE (WIFSIGNALED (status) && WTERMSIG (status) == SIGTERM);
+      close (out);
+      g_spawn_close_pid (pid);
+    }
 }
 } // namespace

@@ -17,6 +17,7 @@
 
 #include <errno.h>
 #include <locale.h>
+#include <poll.h>
 #include <stdio.h>
 #include <string.h>
 #include <unistd.h>
@@ -603,6 +604,59 @@ gather_files (GPtrArray *inputs, char **files, bool *trouble)
       add_input (inputs, *f, NULL);
 }
 
+/* A change --watch prints: the entry's --list line or object, or for an ID
+ * that is gone (or whose file no longer loads) the ID alone, every other
+ * column empty, and in JSON a "file" of null. */
+static void
+watch_change (const gchar *id, const gchar *path, gpointer data)
+{
+  Show *show = data;
+  g_autoptr (GCorvelEntry) entry = path != NULL ? load (path) : NULL;
+  Input in = { (gchar *) path, (gchar *) id };
+  if (entry != NULL)
+    list_entry (show, &in, entry);
+  else if (show->json)
+    {
+      json_open (&show->j, '{');
+      json_member_string (&show->j, "id", id);
+      json_member (&show->j, "file");
+      fputs ("null", stdout);
+      json_close (&show->j, '}');
+    }
+  else
+    {
+      g_autofree gchar *shown_id = escape (id, 0);
+      fputs (shown_id, stdout);
+      for (gsize i = 0; i < N_LIST_COLUMNS + 2; i++)
+        putchar ('\t');
+    }
+  /* The list's lines end themselves; its JSON objects do not. */
+  if (entry == NULL || show->json)
+    putchar ('\n');
+  fflush (stdout);
+}
+
+/* --list --watch: after the list, one change a line until interrupted or
+ * until output can no longer be written. */
+static int
+watch (Show *show, TolvaneMonitor *monitor)
+{
+  struct pollfd fd = { tolvane_monitor_get_fd (monitor), POLLIN, 0 };
+  while (!ferror (stdout))
+    {
+      if (poll (&fd, 1, -1) < 0 && errno != EINTR)
+        {
+          g_autofree gchar *line =
+              g_strdup_printf ("poll: %s", g_strerror (errno));
+          fail_line (line);
+          return EXIT_TROUBLE;
+        }
+      if (fd.revents & POLLIN)
+        tolvane_monitor_dispatch (monitor, watch_change, show);
+    }
+  return EXIT_TROUBLE;
+}
+
 /* --argv: the commands that the Exec line of @file starts for @targets,
  * one argument a line and an empty line between commands; with @zero each
  * argument and each command end with a NUL instead; or a JSON array of
@@ -697,7 +751,7 @@ main (int argc, char **argv)
 {
   gboolean json = FALSE, list = FALSE, keep_going = FALSE, version = FALSE;
   gboolean help = FALSE, list_fields = FALSE, autostart = FALSE;
-  gboolean exec_argv = FALSE, zero = FALSE;
+  gboolean exec_argv = FALSE, zero = FALSE, watch_list = FALSE;
   g_auto (GStrv) get = NULL;
   g_auto (GStrv) files = NULL;
   GOptionEntry options[] = {
@@ -709,6 +763,8 @@ main (int argc, char **argv)
       "With --list, list what a session starts", NULL },
     { "keep-going", 0, 0, G_OPTION_ARG_NONE, &keep_going,
       "With --list, exit 0 even when a file is skipped", NULL },
+    { "watch", 0, 0, G_OPTION_ARG_NONE, &watch_list,
+      "With --list, then print each change until interrupted", NULL },
     { "argv", 0, 0, G_OPTION_ARG_NONE, &exec_argv,
       "Print the commands of FILE's Exec line for the TARGETs after it", NULL },
     { "zero-terminated", 'z', 0, G_OPTION_ARG_NONE, &zero,
@@ -783,6 +839,8 @@ main (int argc, char **argv)
     return usage_error ("--keep-going goes with --list only");
   if (autostart && !list)
     return usage_error ("--autostart goes with --list only");
+  if (watch_list && !list)
+    return usage_error ("--watch goes with --list only");
   if (exec_argv && (list || get != NULL))
     return usage_error ("--argv takes no --list and no --get");
   if (exec_argv && n_files == 0)
@@ -831,14 +889,27 @@ main (int argc, char **argv)
   };
   bool trouble = false;
   g_autoptr (GPtrArray) inputs = g_ptr_array_new_with_free_func (input_free);
+  TolvaneWalkKind kind =
+      autostart ? TOLVANE_WALK_AUTOSTART : TOLVANE_WALK_APPLICATIONS;
+  /* Made before the walk, so that no change after it is missed. */
+  g_autoptr (TolvaneMonitor) monitor =
+      watch_list ? tolvane_monitor_new (kind, NULL, &error) : NULL;
+  if (watch_list && monitor == NULL)
+    {
+      fail_line (error->message);
+      return close_stdout (EXIT_TROUBLE);
+    }
   if (list)
-    gather_walk (inputs,
-                 autostart ? TOLVANE_WALK_AUTOSTART : TOLVANE_WALK_APPLICATIONS,
-                 NULL, &trouble);
+    gather_walk (inputs, kind, NULL, &trouble);
   else
     gather_files (inputs, files, &trouble);
   trouble |= !show_all (&show, inputs);
   g_free (query.group);
+  if (monitor != NULL)
+    {
+      fflush (stdout);
+      return close_stdout (watch (&show, monitor));
+    }
 
   int status = EXIT_FOUND;
   if (trouble && !keep_going)
