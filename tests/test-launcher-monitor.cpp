@@ -371,6 +371,13 @@ const ChangeCase kChangeCases[] = {
     {} },
 };
 
+// By name: gtest would print the bytes of the functions otherwise.
+void
+PrintTo (const ChangeCase &c, std::ostream *os)
+{
+  *os << c.name;
+}
+
 class Changes : public ::testing::TestWithParam<ChangeCase>
 {
 };
