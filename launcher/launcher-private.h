@@ -64,4 +64,10 @@ MonitorCounts monitor_counts (TolvaneMonitor *monitor);
  * overflow stands for them. The queue's size is not the test's to change. */
 void monitor_overflow_next_read (TolvaneMonitor *monitor);
 
+/* tolvane_monitor_new() where the kernel gives at most @watch_limit
+ * watches (0: as many as it gives), which no test can set for the user. */
+TolvaneMonitor *monitor_new_limited (TolvaneWalkKind kind,
+                                     const gchar *const *dirs,
+                                     guint watch_limit, GError **error);
+
 #endif /* TOLVANE_LAUNCHER_PRIVATE_H */

@@ -82,11 +82,11 @@
  * (`/proc/sys/fs/inotify/max_user_watches`). When tolvane_monitor_new()
  * cannot place one for lack of them it fails with %G_FILE_ERROR_NOSPC.
  * When a folder made later cannot be watched, its base folder is walked
- * again on every later dispatch, and its watch tried again, so its
- * changes are seen with the next event of any watched folder rather than
- * at once. A folder that cannot be read is not watched either, as the
- * walk does not read it; its parent sees it become readable. On a system
- * without inotify, tolvane_monitor_new() fails with %G_FILE_ERROR_NOSYS.
+ * again, and its watch tried again, with every later change that any
+ * watch sees: its own changes are reported then rather than at once. A folder
+ * that cannot be read is not watched either, as the walk does not read it; its
+ * parent sees it become readable. On a system without inotify,
+ * tolvane_monitor_new() fails with %G_FILE_ERROR_NOSYS.
  */
 
 namespace
@@ -261,6 +261,7 @@ struct _TolvaneMonitor
   int no_room;         /* ENOSPC or ENOMEM when a watch was refused, or 0 */
   MonitorCounts counts;
   bool overflow_next_read;
+  guint watch_limit; /* for the tests: the most watches, or 0 */
 };
 
 #ifdef TOLVANE_HAVE_INOTIFY
@@ -269,6 +270,36 @@ namespace
 const guint32 kMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
                       IN_MODIFY | IN_CLOSE_WRITE | IN_ATTRIB | IN_DELETE_SELF |
                       IN_MOVE_SELF | IN_ONLYDIR;
+
+/* Watches @path for @base; -1 when it cannot, which for lack of room
+ * leaves @base to be walked on every event. */
+int
+add_watch (TolvaneMonitor *monitor, Base *base, const gchar *path, guint32 mask)
+{
+  int wd = inotify_add_watch (monitor->fd, path, mask);
+  if (wd >= 0 && monitor->watch_limit != 0 &&
+      !g_hash_table_contains (monitor->folders, GINT_TO_POINTER (wd)) &&
+      g_hash_table_size (monitor->folders) >= monitor->watch_limit)
+    {
+      inotify_rm_watch (monitor->fd, wd);
+      wd = -1;
+      errno = ENOSPC;
+    }
+  if (wd < 0)
+    {
+      /* A folder that is gone, not one, or unreadable is none the walk
+       * reads; the folder above sees it come back. */
+      if (errno == ENOSPC || errno == ENOMEM)
+        {
+          base->unwatched = true;
+          monitor->no_room = errno;
+        }
+      return -1;
+    }
+  g_hash_table_replace (monitor->folders, GINT_TO_POINTER (wd),
+                        g_strdup (path));
+  return wd;
+}
 
 /* Watches @path, at @depth below its base folder, and the folders below it
  * that the walk enters, into @wds. Names are read and the folder closed
@@ -280,21 +311,10 @@ watch_folders (TolvaneMonitor *monitor, Base *base, GHashTable *wds,
   /* The base folder is followed where it is a link, as the walk opens it;
    * below it, a link is not walked, so not watched. */
   guint32 follow = depth == 0 ? 0 : IN_DONT_FOLLOW;
-  int wd = inotify_add_watch (monitor->fd, path, kMask | follow);
+  int wd = add_watch (monitor, base, path, kMask | follow);
   if (wd < 0)
-    {
-      /* A folder that is gone, not one, or unreadable is none the walk
-       * reads; the folder above sees it come back. */
-      if (errno == ENOSPC || errno == ENOMEM)
-        {
-          base->unwatched = true;
-          monitor->no_room = errno;
-        }
-      return;
-    }
+    return;
   g_hash_table_add (wds, GINT_TO_POINTER (wd));
-  g_hash_table_replace (monitor->folders, GINT_TO_POINTER (wd),
-                        g_strdup (path));
   if (monitor->kind != TOLVANE_WALK_APPLICATIONS || depth >= kWatchDepth)
     return;
 
@@ -369,12 +389,7 @@ watch_base (TolvaneMonitor *monitor, Base *base)
     }
   g_free (base->above_name);
   base->above_name = static_cast<gchar *> (g_steal_pointer (&name));
-  base->above = inotify_add_watch (monitor->fd, above, kMask);
-  if (base->above < 0 && (errno == ENOSPC || errno == ENOMEM))
-    {
-      base->unwatched = true;
-      monitor->no_room = errno;
-    }
+  base->above = add_watch (monitor, base, above, kMask);
 
   struct stat st;
   if (stat (base->folder, &st) == 0 && S_ISDIR (st.st_mode))
@@ -575,7 +590,13 @@ tolvane_monitor_new (TolvaneWalkKind kind, const gchar *const *dirs,
                                   kind == TOLVANE_WALK_AUTOSTART,
                               NULL);
   tolvane_return_val_if_fail (error == NULL || *error == NULL, NULL);
+  return monitor_new_limited (kind, dirs, 0, error);
+}
 
+TolvaneMonitor *
+monitor_new_limited (TolvaneWalkKind kind, const gchar *const *dirs,
+                     guint watch_limit, GError **error)
+{
 #ifdef TOLVANE_HAVE_INOTIFY
   int fd = inotify_init1 (IN_NONBLOCK | IN_CLOEXEC);
   int errsv = errno;
@@ -595,6 +616,7 @@ tolvane_monitor_new (TolvaneWalkKind kind, const gchar *const *dirs,
   TolvaneMonitor *monitor = g_new0 (TolvaneMonitor, 1);
   monitor->fd = fd;
   monitor->kind = kind;
+  monitor->watch_limit = watch_limit;
   monitor->n_bases = g_strv_length (const_cast<gchar **> (folders));
   monitor->bases = g_new0 (Base, monitor->n_bases);
   monitor->current = items_new ();
@@ -682,17 +704,19 @@ tolvane_monitor_dispatch (TolvaneMonitor *monitor, TolvaneMonitorFunc func,
   tolvane_return_if_fail (monitor != NULL);
   tolvane_return_if_fail (func != NULL);
 
-  guint64 events = monitor->counts.events;
 #ifdef TOLVANE_HAVE_INOTIFY
   read_events (monitor);
 #endif
+  bool changes = false;
+  for (guint i = 0; i < monitor->n_bases; i++)
+    changes |= monitor->bases[i].dirty;
   bool any = false;
   for (guint i = 0; i < monitor->n_bases; i++)
     {
       Base *base = &monitor->bases[i];
-      /* A folder without its watch is looked at with every other event:
+      /* A folder without its watch is looked at with every other change:
        * the best to be done until the watch can be placed. */
-      if (base->unwatched && monitor->counts.events != events)
+      if (base->unwatched && changes)
         base->dirty = true;
       if (!base->dirty)
         continue;

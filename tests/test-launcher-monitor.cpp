@@ -59,7 +59,9 @@ fresh_walk (TolvaneWalkKind kind, const std::vector<std::string> &dirs)
 class Watcher
 {
 public:
-  Watcher (TolvaneWalkKind kind, const std::vector<std::string> &dirs)
+  // With @watch_limit, as if the kernel gave no more watches than that.
+  Watcher (TolvaneWalkKind kind, const std::vector<std::string> &dirs,
+           guint watch_limit = 0)
       : kind_ (kind), dirs_ (dirs)
   {
     std::vector<const char *> v;
@@ -67,7 +69,9 @@ public:
       v.push_back (d.c_str ());
     v.push_back (NULL);
     g_autoptr (GError) error = NULL;
-    monitor_ = tolvane_monitor_new (kind, v.data (), &error);
+    monitor_ = watch_limit == 0
+                   ? tolvane_monitor_new (kind, v.data (), &error)
+                   : monitor_new_limited (kind, v.data (), watch_limit, &error);
     if (monitor_ == NULL)
       problem_ = error->message;
     seen_ = fresh_walk (kind, dirs);
@@ -506,6 +510,38 @@ TEST (MonitorOverflow, OneRescanReportsTheDifferences)
               { "shadowed.desktop", tree.at (home ("shadowed.desktop")) },
               { "written.desktop", tree.at (sys ("written.desktop")) } }));
   EXPECT_EQ (show (w.seen ()), show (w.fresh ()));
+}
+
+// Past the user's watches: tolvane_monitor_new() fails, and a folder made
+// later that cannot be watched is seen with the next event of its base.
+TEST (MonitorWatchLimit, NewFailsAndLaterFoldersWaitForAnEvent)
+{
+  TempTree tree;
+  tree.dir (home ("kde"));
+  std::string base = tree.at (kHome);
+  const char *dirs[] = { base.c_str (), NULL };
+  g_autoptr (GError) error = NULL;
+  // The base folder, the one above it, and kde.
+  EXPECT_EQ (monitor_new_limited (TOLVANE_WALK_APPLICATIONS, dirs, 2, &error),
+             nullptr);
+  ASSERT_NE (error, nullptr);
+  EXPECT_TRUE (g_error_matches (error, G_FILE_ERROR, G_FILE_ERROR_NOSPC));
+  EXPECT_NE (strstr (error->message, "max_user_watches"), nullptr)
+      << error->message;
+
+  remove_all (tree.at (home ("kde")));
+  Watcher w (TOLVANE_WALK_APPLICATIONS, { base }, 2);
+  ASSERT_NE (w.monitor (), nullptr) << w.problem ();
+  tree.dir (home ("kde"));
+  EXPECT_TRUE (w.settle ());
+  tree.file (home ("kde/a.desktop"), kGood);
+  struct pollfd p = { tolvane_monitor_get_fd (w.monitor ()), POLLIN, 0 };
+  EXPECT_EQ (poll (&p, 1, 0), 0) << "kde is watched after all";
+  tree.file (home ("b.desktop"), kGood);
+  EXPECT_TRUE (w.settle ()) << show (w.seen ());
+  EXPECT_EQ (show (w.reports),
+             show ({ { "b.desktop", tree.at (home ("b.desktop")) },
+                     { "kde-a.desktop", tree.at (home ("kde/a.desktop")) } }));
 }
 
 // Inside a monitor's process: a folder made unreadable and readable again
