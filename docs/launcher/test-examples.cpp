@@ -411,24 +411,23 @@ TEST_F (Example, WatchKeepsTheMenuCurrent)
         pending.append (buffer, got);
       }
   };
+  // Each file is written whole and renamed into place, as a package
+  // manager does: one written in place may be seen half written.
+  auto put = [&] (const std::string &rel, const std::string &text) {
+    write (rel + ".new", text);
+    EXPECT_EQ (
+        g_rename (tree.at (rel + ".new").c_str (), tree.at (rel).c_str ()), 0);
+  };
   EXPECT_EQ (next_line (), "notes.desktop\tNotes");
   EXPECT_EQ (next_line (), "viewer.desktop\tViewer");
-  write ("one/applications/new.desktop", app + "Name=New\n");
+  put ("one/applications/new.desktop", app + "Name=New\n");
   EXPECT_EQ (next_line (), "+new.desktop\tNew");
   EXPECT_EQ (g_unlink (tree.at ("one/applications/new.desktop").c_str ()), 0);
   EXPECT_EQ (next_line (), "-new.desktop");
   // The user's copy shadows the system's; hiding it hides the entry.
-  write ("home/applications/viewer.desktop.new", app + "Name=Mine\n");
-  EXPECT_EQ (
-      g_rename (tree.at ("home/applications/viewer.desktop.new").c_str (),
-                tree.at ("home/applications/viewer.desktop").c_str ()),
-      0);
+  put ("home/applications/viewer.desktop", app + "Name=Mine\n");
   EXPECT_EQ (next_line (), "+viewer.desktop\tMine");
-  write ("home/applications/viewer.desktop.new", app + "Hidden=true\n");
-  EXPECT_EQ (
-      g_rename (tree.at ("home/applications/viewer.desktop.new").c_str (),
-                tree.at ("home/applications/viewer.desktop").c_str ()),
-      0);
+  put ("home/applications/viewer.desktop", app + "Hidden=true\n");
   EXPECT_EQ (next_line (), "-viewer.desktop");
 
   // Its input closed, it ends.
