@@ -72,7 +72,10 @@
  * enters, to the walk's depth of 64 folders, and the nearest folder above
  * it that exists: so a base folder that does not exist yet is seen when it
  * is made, and one that is removed, renamed, replaced by a link or made
- * unreadable is walked again, with what the walk then says. When the
+ * unreadable is walked again, with what the walk then says. A base folder
+ * that is a link is watched through it, and the folder it leads to as a
+ * base folder is, through as many as 8 links: a new target, or the
+ * target removed and made again, is seen too. When the
  * kernel's queue overflows, every base folder is walked again, and the
  * differences are reported as usual.
  *
@@ -236,14 +239,49 @@ items_new ()
   return g_hash_table_new_full (g_str_hash, g_str_equal, g_free, item_free);
 }
 
+/* The watch of the nearest folder that exists above a path, and the name
+ * there that leads to it. */
+struct Above
+{
+  int wd;
+  gchar *name;
+};
+
+void
+above_clear (gpointer data)
+{
+  g_free (static_cast<Above *> (data)->name);
+}
+
+GArray *
+aboves_new ()
+{
+  GArray *aboves = g_array_new (FALSE, FALSE, sizeof (Above));
+  g_array_set_clear_func (aboves, above_clear);
+  return aboves;
+}
+
+bool
+has_above (const GArray *aboves, int wd)
+{
+  for (guint i = 0; i < aboves->len; i++)
+    if (g_array_index (aboves, Above, i).wd == wd)
+      return true;
+  return false;
+}
+
+/* The links followed from a base folder to the folder it leads to, each
+ * watched where it would appear: as many as the walk's open would follow
+ * is more than anyone makes. */
+const int kLinkHops = 8;
+
 /* One base folder: what its walk alone last gave, and its watches. */
 struct Base
 {
   gchar *folder;
   GHashTable *items; /* ID -> Item */
   GHashTable *wds;   /* the watches of the folders in it */
-  int above;         /* the watch of the nearest folder above, or -1 */
-  gchar *above_name; /* the name there that leads to @folder */
+  GArray *aboves;    /* Above: where @folder, or a link to it, would appear */
   bool dirty;        /* to walk again at this dispatch */
   bool unwatched;    /* a folder in it could not be watched */
 };
@@ -354,7 +392,7 @@ unwatch_unless_used (TolvaneMonitor *monitor, int wd)
   for (guint i = 0; i < monitor->n_bases; i++)
     {
       const Base *base = &monitor->bases[i];
-      if (base->above == wd ||
+      if (has_above (base->aboves, wd) ||
           g_hash_table_contains (base->wds, GINT_TO_POINTER (wd)))
         return;
     }
@@ -362,18 +400,13 @@ unwatch_unless_used (TolvaneMonitor *monitor, int wd)
   g_hash_table_remove (monitor->folders, GINT_TO_POINTER (wd));
 }
 
-/* Watches @base afresh: the folders in it and the nearest one above. The
- * watches it no longer needs go. */
+/* Watches the nearest folder that exists above @path, for @base, so that
+ * @path is seen to come, go or change. */
 void
-watch_base (TolvaneMonitor *monitor, Base *base)
+watch_above (TolvaneMonitor *monitor, Base *base, const gchar *path)
 {
-  base->unwatched = false;
-  GHashTable *old = base->wds;
-  int old_above = base->above;
-  base->wds = g_hash_table_new (g_direct_hash, g_direct_equal);
-
-  g_autofree gchar *name = g_path_get_basename (base->folder);
-  g_autofree gchar *above = g_path_get_dirname (base->folder);
+  g_autofree gchar *name = g_path_get_basename (path);
+  g_autofree gchar *above = g_path_get_dirname (path);
   for (;;)
     {
       struct stat st;
@@ -387,9 +420,43 @@ watch_base (TolvaneMonitor *monitor, Base *base)
       g_free (above);
       above = static_cast<gchar *> (g_steal_pointer (&up));
     }
-  g_free (base->above_name);
-  base->above_name = static_cast<gchar *> (g_steal_pointer (&name));
-  base->above = add_watch (monitor, base, above, kMask);
+  Above watch = { add_watch (monitor, base, above, kMask), NULL };
+  if (watch.wd < 0)
+    return;
+  watch.name = static_cast<gchar *> (g_steal_pointer (&name));
+  g_array_append_val (base->aboves, watch);
+}
+
+/* Where the link at @path leads, or NULL when it is none. */
+gchar *
+link_target (const gchar *path)
+{
+  g_autofree gchar *target = g_file_read_link (path, NULL);
+  if (target == NULL || g_path_is_absolute (target))
+    return static_cast<gchar *> (g_steal_pointer (&target));
+  g_autofree gchar *folder = g_path_get_dirname (path);
+  return g_build_filename (folder, target, NULL);
+}
+
+/* Watches @base afresh: the folders in it, and where it and each link on
+ * the way to it would appear. The watches it no longer needs go. */
+void
+watch_base (TolvaneMonitor *monitor, Base *base)
+{
+  base->unwatched = false;
+  GHashTable *old = base->wds;
+  GArray *old_aboves = base->aboves;
+  base->wds = g_hash_table_new (g_direct_hash, g_direct_equal);
+  base->aboves = aboves_new ();
+
+  g_autofree gchar *path = g_strdup (base->folder);
+  for (int hop = 0; path != NULL && hop < kLinkHops; hop++)
+    {
+      watch_above (monitor, base, path);
+      gchar *next = link_target (path);
+      g_free (path);
+      path = next;
+    }
 
   struct stat st;
   if (stat (base->folder, &st) == 0 && S_ISDIR (st.st_mode))
@@ -402,15 +469,23 @@ watch_base (TolvaneMonitor *monitor, Base *base)
     if (!g_hash_table_contains (base->wds, wd))
       unwatch_unless_used (monitor, GPOINTER_TO_INT (wd));
   g_hash_table_unref (old);
-  if (old_above >= 0 && old_above != base->above)
-    unwatch_unless_used (monitor, old_above);
+  for (guint i = 0; i < old_aboves->len; i++)
+    unwatch_unless_used (monitor, g_array_index (old_aboves, Above, i).wd);
+  g_array_unref (old_aboves);
 }
 
-/* Is an event of the folder above @base one that may change it? */
+/* Is @event, of a folder above @base, one that may change it? */
 bool
 reaches (const Base *base, const struct inotify_event *event)
 {
-  return event->len == 0 || strcmp (event->name, base->above_name) == 0;
+  for (guint i = 0; i < base->aboves->len; i++)
+    {
+      const Above &above = g_array_index (base->aboves, Above, i);
+      if (above.wd == event->wd &&
+          (event->len == 0 || strcmp (event->name, above.name) == 0))
+        return true;
+    }
+  return false;
 }
 
 /* Marks what @event may have changed. Only names that can be entries, and
@@ -434,7 +509,7 @@ take_event (TolvaneMonitor *monitor, const struct inotify_event *event)
       Base *base = &monitor->bases[i];
       if ((may_matter &&
            g_hash_table_contains (base->wds, GINT_TO_POINTER (event->wd))) ||
-          (base->above == event->wd && reaches (base, event)))
+          reaches (base, event))
         base->dirty = true;
     }
   /* A write in place may keep a file's identity; a rename, never. */
@@ -630,7 +705,7 @@ monitor_new_limited (TolvaneWalkKind kind, const gchar *const *dirs,
       base->folder = g_strdup (folders[i]);
       base->items = items_new ();
       base->wds = g_hash_table_new (g_direct_hash, g_direct_equal);
-      base->above = -1;
+      base->aboves = aboves_new ();
 #ifdef TOLVANE_HAVE_INOTIFY
       watch_base (monitor, base);
 #endif
@@ -852,7 +927,7 @@ tolvane_monitor_free (TolvaneMonitor *monitor)
     {
       Base *base = &monitor->bases[i];
       g_free (base->folder);
-      g_free (base->above_name);
+      g_array_unref (base->aboves);
       g_hash_table_unref (base->items);
       g_hash_table_unref (base->wds);
     }

@@ -330,6 +330,28 @@ const ChangeCase kChangeCases[] = {
       t.link (kHome, t.at ("other"));
     } },
     { { "a.desktop", "" }, { "c.desktop", home ("c.desktop") } } },
+  // Watched where each link on the way would appear, too.
+  { "base_link_target_made_again",
+    [] (const TempTree &t) {
+      remove_all (t.at (kHome));
+      t.link (kHome, t.at ("target"));
+      t.file ("target/a.desktop", kGood);
+    },
+    { [] (const TempTree &t) { remove_all (t.at ("target")); },
+      [] (const TempTree &t) { t.file ("target/b.desktop", kGood); } },
+    { { "a.desktop", "" }, { "b.desktop", home ("b.desktop") } } },
+  { "base_link_retargeted",
+    [] (const TempTree &t) {
+      remove_all (t.at (kHome));
+      t.link (kHome, t.at ("one"));
+      t.file ("one/a.desktop", kGood);
+      t.file ("two/b.desktop", kGood);
+    },
+    { [] (const TempTree &t) {
+      t.link ("home/new", t.at ("two"));
+      rename_to (t.at ("home/new"), t.at (kHome));
+    } },
+    { { "a.desktop", "" }, { "b.desktop", home ("b.desktop") } } },
   { "subfolder_replaced_by_link",
     [] (const TempTree &t) {
       t.file (home ("kde/a.desktop"), kGood);
