@@ -523,13 +523,15 @@ take_event (TolvaneMonitor *monitor, const struct inotify_event *event)
     g_hash_table_remove (monitor->folders, GINT_TO_POINTER (event->wd));
 }
 
-/* Reads every queued event. */
+/* Reads the queued events, as many as 64 buffers of them: a writer that
+ * keeps the queue full cannot hold a dispatch, or the names it keeps,
+ * without end. What is left stays queued, and the descriptor readable. */
 void
 read_events (TolvaneMonitor *monitor)
 {
   /* Room for many events of the longest name. */
   alignas (struct inotify_event) char buffer[16 * 1024];
-  for (;;)
+  for (int reads = 0; reads < 64; reads++)
     {
       ssize_t got = read (monitor->fd, buffer, sizeof buffer);
       if (got < 0 && errno == EINTR)
@@ -766,11 +768,11 @@ tolvane_monitor_get_fd (TolvaneMonitor *monitor)
  * @func: (scope call) (closure user_data): called for each ID that changed
  * @user_data: data for @func
  *
- * Reads the changes the kernel has queued, walks again the base folders
- * they touched and calls @func once for each desktop-file ID whose
- * winning file differs from what the last dispatch said, in strcmp() order.
- * Does not block: with nothing queued it calls nothing. @func may not
- * free @monitor.
+ * Reads the changes the kernel has queued (a bounded number of them, the
+ * rest left for the next call), walks again the base folders they touched and
+ * calls @func once for each desktop-file ID whose winning file differs from
+ * what the last dispatch said, in strcmp() order. Does not block: with nothing
+ * queued it calls nothing. @func may not free @monitor.
  */
 void
 tolvane_monitor_dispatch (TolvaneMonitor *monitor, TolvaneMonitorFunc func,
