@@ -155,7 +155,7 @@
  *
  * Returns: the domain's #GQuark
  */
-G_DEFINE_QUARK (tolvane-exec-error-quark, tolvane_exec_error)
+G_DEFINE_QUARK (tolvane - exec - error - quark, tolvane_exec_error)
 
 namespace
 {
@@ -188,12 +188,12 @@ enum class Kind : guint8
 struct Piece
 {
   Kind kind;
-  gchar code;    // CODE: the field code after the '%'
-  bool quoted;   // CODE: inside quotes; END: quotes or text began it
-  bool comment;  // CODE: inside a comment, where it only takes targets
-  guint column;  // in characters from 1 in the value
-  gsize start;   // TEXT: where in the text
-  gsize length;  // TEXT: how many bytes
+  gchar code;   // CODE: the field code after the '%'
+  bool quoted;  // CODE: inside quotes; END: quotes or text began it
+  bool comment; // CODE: inside a comment, where it only takes targets
+  guint column; // in characters from 1 in the value
+  gsize start;  // TEXT: where in the text
+  gsize length; // TEXT: how many bytes
 };
 
 bool
@@ -306,9 +306,9 @@ Splitter::fail (TolvaneExecError code, guint column, const gchar *problem)
 void
 Splitter::add (const gchar *c, gsize length)
 {
-  Piece *last = pieces_->len > 0 ? &g_array_index (pieces_, Piece,
-                                                   pieces_->len - 1)
-                                 : NULL;
+  Piece *last = pieces_->len > 0
+                    ? &g_array_index (pieces_, Piece, pieces_->len - 1)
+                    : NULL;
   if (last != NULL && last->kind == Kind::TEXT &&
       last->start + last->length == text_->len)
     last->length += length;
@@ -465,8 +465,7 @@ Splitter::double_quoted (const gchar **p)
         gchar escaped = (*p)[1];
         if (escaped == '\0')
           break; /* the quote is not closed */
-        if (strchr ("\"\\`$", escaped) != NULL ||
-            (escaped == '\n' && !strict_))
+        if (strchr ("\"\\`$", escaped) != NULL || (escaped == '\n' && !strict_))
           {
             step (p);
             previous_ = escaped;
@@ -681,8 +680,7 @@ public:
   Command &operator= (const Command &) = delete;
 
   /* Adds to the current argument; false, with @error set, past a limit. */
-  bool append (const gchar *bytes, gsize length, guint column,
-               GError **error)
+  bool append (const gchar *bytes, gsize length, guint column, GError **error)
   {
     started_ = true;
     length_ += length;
@@ -806,8 +804,8 @@ fill (const Splitter &line, Values *values, gsize *next, Command *command,
           break;
         case 'c':
         case 'k':
-          value = piece.code == 'c' ? values->name (quote)
-                                    : values->path (quote);
+          value =
+              piece.code == 'c' ? values->name (quote) : values->path (quote);
           if (value != NULL && !command->append (value, column, error))
             return false;
           break;
