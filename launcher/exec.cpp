@@ -155,8 +155,9 @@
  *
  * Returns: the domain's #GQuark
  */
-/* clang-format off: the name is stringised as it is written */
-G_DEFINE_QUARK (tolvane - exec - error - quark, tolvane_exec_error)
+/* The name is stringised as written: clang-format would space it out. */
+/* clang-format off */
+G_DEFINE_QUARK (tolvane-exec-error-quark, tolvane_exec_error)
 /* clang-format on */
 
 namespace
