@@ -37,6 +37,10 @@ struct ExecGioCase
   // The action to launch instead of the application, whose Exec is this
   // case's; the application's own is "$R".
   const char *action = NULL;
+  // What the entry's Actions lists, when not the action alone.
+  const char *actions = NULL;
+  // The entry's Type.
+  const char *type = "Application";
   // Why GIO starts another command, and by which rule; empty when the two
   // agree.
   const char *differs = "";
@@ -83,15 +87,27 @@ const ExecGioCase kCases[] = {
   { .name = "field code inside double quotes",
     .exec = R"($R "x %f y")",
     .targets = { kFileA } },
-  { .name = "field code inside single quotes",
-    .exec = "$R 'x %f' %c",
-    .targets = { kFileA } },
+  { .name = "field code inside single quotes, no target",
+    .exec = "$R 'x %f' %c" },
   { .name = "single quotes backslash comment",
     .exec = R"($R 'a b' c\\ d e\\ #f)" },
   // g_desktop_app_info_launch_action () takes no targets.
   { .name = "action", .exec = "$R --new %c %i %k", .action = "new" },
   { .name = "unterminated quote", .exec = R"($R "a)" },
   { .name = "empty program", .exec = R"("" $R)" },
+  { .name = "target with a leading dash",
+    .exec = "$R %u",
+    .targets = { "--output=/etc/passwd" } },
+  { .name = "empty targets", .exec = "$R %F", .targets = { "", kFileA, "" } },
+  { .name = "percent before a quote", .exec = R"($R %")" },
+  { .name = "unlisted action",
+    .exec = "$R --new",
+    .action = "new",
+    .actions = "other;" },
+  { .name = "Type Link", .exec = "$R", .type = "Link" },
+  { .name = "argument past 128 KiB",
+    .exec = "$R %c%c%c",
+    .lines = "Name=$N\n" },
 
   // ---- Where the rules decide otherwise ----
   { .name = "u file URI",
@@ -132,6 +148,35 @@ const ExecGioCase kCases[] = {
     .exec = "$R #",
     .differs = "a # that starts a comment at the end of the line is an "
                "empty comment; GIO refuses the line" },
+  { .name = "empty targets for U",
+    .exec = "$R %U",
+    .targets = { "", kWeb, "" },
+    .differs = "an empty target names nothing and is dropped, as GIO drops "
+               "it from %F; GIO passes it to %U as an empty argument" },
+  { .name = "empty targets for f",
+    .exec = "$R %f",
+    .targets = { "", kFileA, "" },
+    .differs = "an empty target names nothing and is dropped, as GIO drops "
+               "it from %F; for %f GIO starts a command for it, without it" },
+  { .name = "field code inside single quotes",
+    .exec = "$R 'x %f' %c",
+    .targets = { kFileA },
+    .differs = "a value inside quotes is quoted for the shell text it "
+               "stands in, so that it stays one word of it; GIO's own "
+               "quotes end the quotes around them, and the value's space "
+               "splits the argument" },
+  { .name = "target with a quote inside double quotes",
+    .exec = R"($R "x %f y")",
+    .targets = { "file://$T/a%22b" },
+    .differs = "a value inside quotes is quoted for the shell text it "
+               "stands in; in GIO its double quote ends the line's, and "
+               "the line no longer splits" },
+  { .name = "target that would run a command",
+    .exec = "$R 'true %f'",
+    .targets = { "file://$T/x%27%3Bid%3B%27" },
+    .differs = "a value inside quotes is quoted for the shell text it "
+               "stands in, so sh -c would read it back whole; in GIO the "
+               "value's quotes end the line's, and sh -c would run id" },
 };
 
 const ExecGioCase *
@@ -143,7 +188,7 @@ find_case (const char *name)
   return NULL;
 }
 
-// @value with "$R" and "$T" replaced.
+// @value with "$R", "$T" and "$N" (a name of 64 KiB) replaced.
 std::string
 expand (const char *value, const std::string &tree)
 {
@@ -151,7 +196,9 @@ expand (const char *value, const std::string &tree)
   const char *recorder = g_getenv ("TOLVANE_EXEC_RECORDER");
   for (auto [from, to] : { std::pair<const char *, std::string> (
                                "$R", recorder != NULL ? recorder : ""),
-                           std::pair<const char *, std::string> ("$T", tree) })
+                           std::pair<const char *, std::string> ("$T", tree),
+                           std::pair<const char *, std::string> (
+                               "$N", std::string (64 * 1024, 'n')) })
     for (size_t at; (at = out.find (from)) != std::string::npos;)
       out.replace (at, strlen (from), to);
   return out;
@@ -160,12 +207,13 @@ expand (const char *value, const std::string &tree)
 std::string
 entry_text (const ExecGioCase &c, const std::string &tree)
 {
-  std::string text = "[Desktop Entry]\nType=Application\nStartupNotify=false\n";
-  text += c.lines;
+  std::string text = std::string ("[Desktop Entry]\nType=") + c.type +
+                     "\nStartupNotify=false\n" + expand (c.lines, tree);
   if (c.action == NULL)
     return text + "Exec=" + expand (c.exec, tree) + "\n";
-  return text + "Exec=" + expand ("$R", tree) + "\nActions=" + c.action +
-         ";\n\n[Desktop Action " + c.action +
+  return text + "Exec=" + expand ("$R", tree) + "\nActions=" +
+         (c.actions != NULL ? c.actions : c.action + std::string (";")) +
+         "\n\n[Desktop Action " + c.action +
          "]\nName=Action\nExec=" + expand (c.exec, tree) + "\n";
 }
 
@@ -248,7 +296,11 @@ print_gio (const ExecGioCase &c, const std::string &tree,
     }
   g_autoptr (GAppLaunchContext) context = g_app_launch_context_new ();
   std::vector<GPid> pids;
-  if (c.action != NULL)
+  if (c.action != NULL &&
+      !g_strv_contains (g_desktop_app_info_list_actions (info), c.action))
+    printf ("gio\tfails\nnote\tGIO lists no such action, and will not "
+            "launch it\n");
+  else if (c.action != NULL)
     {
       g_desktop_app_info_launch_action (info, c.action, context);
       GPid pid = await_record (folder);
