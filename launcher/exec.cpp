@@ -40,7 +40,8 @@
  *
  * # Field codes
  *
- * A target is a URI or a local path.
+ * A target is a URI or a local path; an empty string names nothing and
+ * is dropped.
  *
  * - `%f`: one file. With several targets there is one command per
  *   target; with none, one command without it.
@@ -62,32 +63,62 @@
  * Targets given to a line that has none of `%f`, `%F`, `%u` and `%U` are
  * not added to it: such a line says that its program opens no file.
  *
+ * A value is data, never part of the line's syntax: the line is split
+ * first, and each value goes in afterwards, whatever it holds (quotes,
+ * `;`, `$(...)`, a backquote, a newline). Outside quotes a value is one
+ * argument, or the part of one that the code stands for (`--file=%f`).
+ * Inside quotes, where the line gives a shell its text (`sh -c 'app %f'`),
+ * the value is quoted for that text, as `g_shell_quote` quotes, so that the
+ * shell reads it back as one word: a target `/tmp/x;id` gives the shell
+ * `app '/tmp/x;id'`. A target that begins with `-` is passed as it is,
+ * and a program may read it as an option: the rules have no `--` to end
+ * the options, so which targets to give is the caller's choice.
+ *
+ * # Limits
+ *
+ * The kernel starts no command with an argument of 128 KiB or more,
+ * counting its NUL, nor one whose arguments together, each with its NUL
+ * and its pointer, pass `ARG_MAX` (sysconf(), and at most 6 MiB, where
+ * Linux stops whatever the stack's limit). Such a command is an error,
+ * %TOLVANE_EXEC_ERROR_TOO_LONG, at the column of the field code or text
+ * that passes the limit; its length is counted before anything is
+ * copied, so a line that repeats `%c` of a long `Name` costs no more than
+ * the limit. The environment counts toward `ARG_MAX` too, and is the
+ * caller's.
+ *
  * # Strict and lenient
  *
  * Real lines do not always keep the rules, and GIO still starts them. By
  * default the function is lenient: where the rules leave a line undecided
- * it gives the command GIO gives, which parses the line as a shell would
- * (g_shell_parse_argv()) after putting each field code's value in single
- * quotes. With %TOLVANE_EXEC_STRICT each of these departures is an error
- * instead. The shared test corpus of real files shows how rare they are:
- * of its 201 applications' entries, with 241 `Exec` lines counting their
- * actions, none departs; of its 223 autostart entries, two quote with
- * single quotes (`sh -c '...'`).
+ * it reads the line as GIO does, as a shell would split it
+ * (g_shell_parse_argv()), and refuses what GIO refuses. With
+ * %TOLVANE_EXEC_STRICT each of these departures is an error instead. The
+ * shared test corpus of real files shows how rare they are: of its 201
+ * applications' entries, with 241 `Exec` lines counting their actions,
+ * none departs; of its 223 autostart entries, two quote with single
+ * quotes (`sh -c '...'`). On all of Debian 12's entries strict mode
+ * refuses 33 of 4,430 `Exec` lines: 21 leave a reserved character
+ * unquoted, 10 put `%c` or `%u` inside quotes, and 2 depart otherwise.
  *
  * Each departure, and how the lenient mode reads it:
  *
  * - A reserved character left unquoted. Single quotes quote; a backslash
- *   escapes the next character, and a backslash before a newline is
- *   dropped with it; a `#` first on the line, or after a space or a
- *   newline, starts a comment that runs through the next newline; tab and
+ *   escapes the next character (before a field code, it is dropped, as
+ *   the value is taken as it is anyway), and a backslash before a newline
+ *   is dropped with it; a `#` first on the line, or after a space or a
+ *   newline, starts a comment that runs through the next newline (a field
+ *   code before it counts as a character, whatever it gives); tab and
  *   newline separate arguments; the others are ordinary characters.
  * - Inside double quotes, a backslash before another character, or a
  *   backquote or `$` without one: an ordinary character.
- * - A field code inside quotes: its value, in single quotes, is read as
- *   part of the quoted text, as GIO does, so that `sh -c "app %f"` gives
- *   the shell `app '/the/file'`.
+ * - A field code inside quotes: its value, quoted for the shell, is part
+ *   of the quoted text, so that `sh -c "app %f"` gives the shell
+ *   `app '/the/file'`; `%F` and `%U` give their values as words apart,
+ *   and `%i` gives `--icon` and the quoted value.
  * - An unknown field code, or a `%` ending the line: the code is removed;
- *   the `%` at the end stays.
+ *   the `%` at the end stays. A line that does not split when its field
+ *   codes are read as text (`rec %"`, where the code's quote is never
+ *   closed) is refused, as GIO refuses it.
  * - More than one of `%f`, `%F`, `%u` and `%U`: each `%f` or `%u` takes
  *   the next target, each `%F` or `%U` all that are left, and commands
  *   follow until the targets are used up.
@@ -96,15 +127,27 @@
  * - An `=` in the program's name: kept.
  *
  * In both modes, a quote that is not closed, a backslash ending the line,
- * a line without a program and an empty program's name are errors, in
- * %TOLVANE_EXEC_ERROR. Every message names the problem and its column, in
- * characters from 1, in the value.
+ * a line without a program, an empty program's name and a command past
+ * the limits above are errors, in %TOLVANE_EXEC_ERROR; every message
+ * about the line names the problem and its column, in characters from 1,
+ * in the value. So are, without a column, an entry whose `Type` is not
+ * exactly `Application` or whose first group is not "Desktop Entry"
+ * (%TOLVANE_EXEC_ERROR_NOT_AN_APPLICATION: should-show hides it, and GIO
+ * does not load it), and a "Desktop Action" group that `Actions` does not
+ * list (%TOLVANE_EXEC_ERROR_UNLISTED_ACTION: the rules say it is to be
+ * ignored). A group without `Exec` is %TOLVANE_EXEC_ERROR_NO_EXEC first.
  *
  * # Where GIO differs
  *
  * g_app_info_launch_uris() starts other commands than these in a few
  * cases, where the rules decide otherwise:
  *
+ * - GIO pastes each value, in single quotes, into the line before it
+ *   splits it, so a value inside quotes ends them: inside single quotes
+ *   any value (`sh -c 'app %f'` with `/tmp/x;id` gives the shell
+ *   `app /tmp/x;id`, which runs `id`), inside double quotes a value that
+ *   holds a double quote or a backslash. Here the value is quoted for the
+ *   place where it stands and stays one word.
  * - GIO passes a `file:` URI to `%u` and `%U` as its path (unless it has
  *   a fragment, or the entry sets `X-GIO-NoFuse=true`); here `%u` is a
  *   URI, unchanged.
@@ -114,6 +157,9 @@
  * - GIO gives `--icon` and an empty argument for an empty `Icon`, and
  *   drops a `.png`, `.xpm` or `.svg` ending of the `Icon` value.
  * - GIO takes only URIs and leaves out of `%f` a path given as a target.
+ * - GIO passes an empty target to `%U` as an empty argument, and starts a
+ *   command for it with `%f`; here it is dropped, as GIO drops it from
+ *   `%F`.
  * - GIO refuses a line that ends in a `#` starting a comment; here the
  *   comment is empty.
  * - After a `%`, GIO removes one byte; here the whole character.
