@@ -179,29 +179,15 @@ const ExecGioCase kCases[] = {
                "value's quotes end the line's, and sh -c would run id" },
 };
 
-const ExecGioCase *
-find_case (const char *name)
-{
-  for (const ExecGioCase &c : kCases)
-    if (strcmp (c.name, name) == 0)
-      return &c;
-  return NULL;
-}
-
-// @value with "$R", "$T" and "$N" (a name of 64 KiB) replaced.
+// @value with "$T", "$R" (the recorder) and "$N" (a name of 64 KiB)
+// replaced.
 std::string
 expand (const char *value, const std::string &tree)
 {
-  std::string out = value;
   const char *recorder = g_getenv ("TOLVANE_EXEC_RECORDER");
-  for (auto [from, to] : { std::pair<const char *, std::string> (
-                               "$R", recorder != NULL ? recorder : ""),
-                           std::pair<const char *, std::string> ("$T", tree),
-                           std::pair<const char *, std::string> (
-                               "$N", std::string (64 * 1024, 'n')) })
-    for (size_t at; (at = out.find (from)) != std::string::npos;)
-      out.replace (at, strlen (from), to);
-  return out;
+  return expand_tree (value, tree,
+                      { { "$R", recorder != NULL ? recorder : "" },
+                        { "$N", std::string (64 * 1024, 'n') } });
 }
 
 std::string
@@ -229,9 +215,7 @@ shown (gchar **argv, const std::string &tree)
       std::string a = *arg;
       if (recorder != NULL && a == recorder)
         a = "$R";
-      for (size_t at; (at = a.find (tree)) != std::string::npos;)
-        a.replace (at, tree.size (), "$T");
-      line += "<" + a + ">";
+      line += "<" + shown_tree (a, tree) + ">";
     }
   return line;
 }
@@ -357,7 +341,7 @@ print_library (const ExecGioCase &c, const std::string &tree,
 int
 run_child (const char *name, const char *tree)
 {
-  const ExecGioCase *c = find_case (name);
+  const ExecGioCase *c = find_case (kCases, name);
   if (c == NULL || tree == NULL)
     {
       fprintf (stderr, "no case named '%s', or no --tree\n", name);
@@ -376,48 +360,11 @@ run_child (const char *name, const char *tree)
   return 0;
 }
 
-// A flat folder of the case's files, and the folders below it, removed at
-// the end of the scope.
-class CaseFolder
-{
-public:
-  CaseFolder ()
-  {
-    g_autofree gchar *made = g_dir_make_tmp ("tolvane-exec-XXXXXX", NULL);
-    path_ = made != NULL ? made : "";
-    for (const char *sub : { "record", "runtime", "no-modules", "home" })
-      g_mkdir (at (sub).c_str (), 0700);
-  }
-  ~CaseFolder () { remove (path_, 2); }
-  CaseFolder (const CaseFolder &) = delete;
-  CaseFolder &operator= (const CaseFolder &) = delete;
-
-  const std::string &path () const { return path_; }
-  std::string at (const char *name) const { return path_ + "/" + name; }
-
-private:
-  static void remove (const std::string &path, int depth)
-  {
-    if (depth > 0)
-      if (GDir *dir = g_dir_open (path.c_str (), 0, NULL))
-        {
-          while (const gchar *name = g_dir_read_name (dir))
-            remove (path + "/" + name, depth - 1);
-          g_dir_close (dir);
-          g_rmdir (path.c_str ());
-          return;
-        }
-    g_unlink (path.c_str ());
-  }
-
-  std::string path_;
-};
-
 // Only what the case needs, and what the test setups give every test (the
 // sanitizers' options, GLib's debugging, the locale). No session bus: no
 // address, a runtime folder without one, no display.
 gchar **
-child_environment (const CaseFolder &f)
+child_environment (const TempTree &f)
 {
   gchar **env = case_environment ({ "TOLVANE_EXEC_RECORDER" });
   const std::pair<const char *, std::string> set[] = {
@@ -439,42 +386,14 @@ child_environment (const CaseFolder &f)
   return env;
 }
 
-struct Answers
-{
-  std::vector<std::string> gio, lib, notes;
-};
-
-std::string
-joined (const std::vector<std::string> &lines)
-{
-  std::string out;
-  for (const std::string &line : lines)
-    out += "  " + line + "\n";
-  return out.empty () ? "  (nothing)\n" : out;
-}
-
 class ExecGio : public ::testing::TestWithParam<ExecGioCase>
 {
 protected:
-  Answers ask (const CaseFolder &f)
+  // The child's lines; the notes are the other ones.
+  ChildAnswers ask (const TempTree &f)
   {
-    const ExecGioCase &c = GetParam ();
-    Answers answers;
     g_auto (GStrv) env = child_environment (f);
-    std::string out = run_case (c.name, f.path (), env);
-    g_auto (GStrv) lines = g_strsplit (out.c_str (), "\n", -1);
-    for (gchar **line = lines; *line != NULL; line++)
-      {
-        g_auto (GStrv) parts = g_strsplit (*line, "\t", 2);
-        if (parts[0] == NULL || parts[1] == NULL)
-          continue;
-        std::vector<std::string> *side =
-            strcmp (parts[0], "gio") == 0   ? &answers.gio
-            : strcmp (parts[0], "lib") == 0 ? &answers.lib
-                                            : &answers.notes;
-        side->push_back (parts[1]);
-      }
-    return answers;
+    return split_answers (run_case (GetParam ().name, f.path (), env));
   }
 };
 
@@ -487,15 +406,17 @@ TEST_P (ExecGio, SameCommandsButTheNamedDifferences)
       << "meson test names the recorder";
 
   const ExecGioCase &c = GetParam ();
-  CaseFolder f;
+  TempTree f;
+  for (const char *sub : { "record", "runtime", "no-modules", "home" })
+    f.dir (sub);
   std::string text = entry_text (c, f.path ());
   ASSERT_TRUE (g_file_set_contents (f.at ("case.desktop").c_str (),
                                     text.c_str (), -1, NULL));
 
-  Answers a = ask (f);
+  ChildAnswers a = ask (f);
   SCOPED_TRACE (std::string ("GIO's commands:\n") + joined (a.gio) +
                 "the library's commands:\n" + joined (a.lib) +
-                (a.notes.empty () ? "" : joined (a.notes)) +
+                (a.other.empty () ? "" : joined (a.other)) +
                 (*c.differs ? std::string ("differs: ") + c.differs
                             : std::string ("they agree")));
   EXPECT_FALSE (a.lib.empty ());
