@@ -95,8 +95,9 @@
  * %TOLVANE_EXEC_STRICT each of these departures is an error instead. The
  * shared test corpus of real files shows how rare they are: of its 201
  * applications' entries, with 241 `Exec` lines counting their actions,
- * none departs; of its 223 autostart entries, two quote with single
- * quotes (`sh -c '...'`). On all of Debian 12's entries strict mode
+ * none departs (two, whose `Type` is `Service` and `XSession`, get no
+ * command in either mode); of its 223 autostart entries, two quote with
+ * single quotes (`sh -c '...'`). On all of Debian 12's entries strict mode
  * refuses 33 of 4,430 `Exec` lines: 21 leave a reserved character
  * unquoted, 10 put `%c` or `%u` inside quotes, and 2 depart otherwise.
  *

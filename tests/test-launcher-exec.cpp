@@ -885,14 +885,14 @@ TEST_F (ExecErrors, NameInTheProcessLanguage)
 }
 
 // Real lines: strict mode only ever adds errors to lenient answers, and
-// each group's line is read. The departures are counted for the
-// reference's figures.
+// each group's line is read. The departures, and the lines of entries that
+// get no command in either mode, are counted for the reference's figures.
 TEST_F (ExecErrors, CorpusStrictAgreesWithLenient)
 {
   std::vector<std::string> files = corpus_files ();
   if (files.empty ())
     GTEST_SKIP () << "no desktop entries; set TOLVANE_CORPUS";
-  unsigned lines = 0, departures = 0;
+  unsigned lines = 0, departures = 0, refused = 0;
   const char *const targets[] = { "file:///tmp/a", "https://example.org/",
                                   NULL };
   for (const std::string &path : files)
@@ -914,6 +914,13 @@ TEST_F (ExecErrors, CorpusStrictAgreesWithLenient)
           gchar ***strict =
               tolvane_entry_exec_argv (entry, *group, targets, path.c_str (),
                                        TOLVANE_EXEC_STRICT, &error);
+          if (strict == NULL && lenient == NULL)
+            {
+              refused++;
+              printf ("%s [%s]: %s in both modes\n", path.c_str (), *group,
+                      error->message);
+              continue;
+            }
           if (strict == NULL)
             {
               departures++;
@@ -926,7 +933,8 @@ TEST_F (ExecErrors, CorpusStrictAgreesWithLenient)
         }
       g_corvel_entry_unref (entry);
     }
-  printf ("%zu files, %u Exec lines, %u that strict mode refuses\n",
-          files.size (), lines, departures);
+  printf ("%zu files, %u Exec lines, %u that both modes refuse, %u that "
+          "strict mode refuses\n",
+          files.size (), lines, refused, departures);
 }
 } // namespace
