@@ -149,6 +149,11 @@
  *   `app /tmp/x;id`, which runs `id`), inside double quotes a value that
  *   holds a double quote or a backslash. Here the value is quoted for the
  *   place where it stands and stays one word.
+ * - For the same reason a `#` after a field code that gives nothing
+ *   starts a comment in GIO, and a backslash before a field code escapes
+ *   the quote GIO puts around its value, so that the line no longer
+ *   splits; here a field code is one character of the line, and the
+ *   backslash is dropped.
  * - GIO passes a `file:` URI to `%u` and `%U` as its path (unless it has
  *   a fragment, or the entry sets `X-GIO-NoFuse=true`); here `%u` is a
  *   URI, unchanged.
@@ -742,24 +747,20 @@ public:
                      kArgumentMax - 1, column);
         return false;
       }
-    /* Each argument takes its bytes, its NUL and its pointer. */
-    if (total_ + length_ + 1 + sizeof (gchar *) > max_)
-      {
-        g_set_error (error, TOLVANE_EXEC_ERROR, TOLVANE_EXEC_ERROR_TOO_LONG,
-                     "arguments longer than %" G_GSIZE_FORMAT
-                     " bytes in all at column %u",
-                     max_, column);
-        return false;
-      }
+    if (!fits (column, error))
+      return false;
     if (build_)
       g_string_append_len (arg_, bytes, length);
     return true;
   }
-  /* Ends the current argument, which is one even when empty if @force. */
-  void end (bool force)
+  /* Ends the current argument, which is one even when empty if @force;
+   * false, with @error set, past a limit. */
+  bool end (bool force, guint column, GError **error)
   {
     if (!started_ && !force)
-      return;
+      return true;
+    if (!fits (column, error))
+      return false;
     total_ += length_ + 1 + sizeof (gchar *);
     if (build_)
       {
@@ -769,6 +770,7 @@ public:
     n_args_++;
     length_ = 0;
     started_ = false;
+    return true;
   }
   bool append (const gchar *text, guint column, GError **error)
   {
@@ -778,6 +780,19 @@ public:
   GPtrArray *args () const { return args_; }
 
 private:
+  /* Whether the arguments so far and the current one fit in all: each
+   * takes its bytes, its NUL and its pointer. */
+  bool fits (guint column, GError **error) const
+  {
+    if (total_ + length_ + 1 + sizeof (gchar *) <= max_)
+      return true;
+    g_set_error (error, TOLVANE_EXEC_ERROR, TOLVANE_EXEC_ERROR_TOO_LONG,
+                 "arguments longer than %" G_GSIZE_FORMAT
+                 " bytes in all at column %u",
+                 max_, column);
+    return false;
+  }
+
   bool build_;
   gsize max_;
   GPtrArray *args_;
@@ -800,7 +815,8 @@ fill (const Splitter &line, Values *values, gsize *next, Command *command,
       const Piece &piece = pieces[i];
       if (piece.kind == Kind::END)
         {
-          command->end (piece.quoted);
+          if (!command->end (piece.quoted, piece.column, error))
+            return false;
           continue;
         }
       if (piece.kind == Kind::TEXT)
@@ -833,8 +849,8 @@ fill (const Splitter &line, Values *values, gsize *next, Command *command,
               value = values->target ((*next)++, piece.code, quote);
               if (value == NULL || piece.comment)
                 continue;
-              if (!first && !quote)
-                command->end (true);
+              if (!first && !quote && !command->end (true, column, error))
+                return false;
               if ((!first && quote && !command->append (" ", column, error)) ||
                   !command->append (value, column, error))
                 return false;
@@ -847,8 +863,8 @@ fill (const Splitter &line, Values *values, gsize *next, Command *command,
             break;
           if (!command->append (quote ? "--icon " : "--icon", column, error))
             return false;
-          if (!quote)
-            command->end (true);
+          if (!quote && !command->end (true, column, error))
+            return false;
           if (!command->append (value, column, error))
             return false;
           break;

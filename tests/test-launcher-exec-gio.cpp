@@ -171,6 +171,17 @@ const ExecGioCase kCases[] = {
     .differs = "a value inside quotes is quoted for the shell text it "
                "stands in; in GIO its double quote ends the line's, and "
                "the line no longer splits" },
+  { .name = "hash after a code that gives nothing",
+    .exec = "$R %f#x",
+    .differs = "a field code counts as a character before a #, whatever "
+               "it gives, so the # starts no comment; GIO's comment starts "
+               "where the code gave nothing" },
+  { .name = "backslash before a code",
+    .exec = R"($R \\%f x)",
+    .targets = { kFileA },
+    .differs = "a backslash before a field code is dropped, as the value "
+               "is taken as it is anyway; in GIO it escapes the value's "
+               "opening quote, and the line no longer splits" },
   { .name = "target that would run a command",
     .exec = "$R 'true %f'",
     .targets = { "file://$T/x%27%3Bid%3B%27" },

@@ -595,6 +595,18 @@ exec_cases ()
   size_t k = 1;
   while (12 + k * (name.size () + 1 + sizeof (char *)) <= arguments_max ())
     k++;
+  // Empty arguments take their NUL and pointer too: "" stands at column
+  // 5 + 3 (k - 1), and its argument ends at the space after it.
+  size_t empties = 1;
+  while (12 + empties * (1 + sizeof (char *)) <= arguments_max ())
+    empties++;
+  std::string empty_args = "app";
+  for (size_t i = 0; i < empties + 5; i++)
+    empty_args += R"( "")";
+  cases.push_back ({ "empty arguments past ARG_MAX",
+                     empty_args,
+                     {},
+                     fails (kTooLong, 7 + 3 * (unsigned) (empties - 1)) });
   cases.push_back ({ "c 20000 times past ARG_MAX",
                      apart,
                      {},
