@@ -101,10 +101,11 @@ make_root () {
         '[constants]' "root = '$root'" >"$cache/s390x.ini"
       ;;
     debian12)
-      # debian/tests' Depends other than the project's packages, and what
-      # those packages depend on, so that a run downloads nothing.
+      # debian/tests' Depends other than the project's packages, what
+      # those packages depend on, and apt-utils, with which autopkgtest
+      # makes an archive of the packages it tests: a run downloads nothing.
       debootstrap --variant=minbase \
-        --include=build-essential,pkgconf,valac,libglib2.0-dev,libjson-glib-1.0-0,python3 \
+        --include=build-essential,pkgconf,valac,libglib2.0-dev,libjson-glib-1.0-0,python3,apt-utils \
         "$suite" "$root.new" "$mirror" >"$root.log" 2>&1 || { tail -20 "$root.log" >&2; exit 1; }
       ;;
     *)
@@ -199,7 +200,9 @@ if [ -n "${TOLVANE_CORPUS:-}" ] && [ -d "$TOLVANE_CORPUS" ]; then
 fi
 
 # The mounts live in this run's namespace only, so other runs never see
-# them and they go when the run ends, however it ends.
+# them and they go when the run ends, however it ends. The packages built
+# here are tested in a throwaway view of this root (TOLVANE_TESTBED), the
+# release they were built for, which leaves the root as it was.
 unshare --mount --propagation private env ROOT="$root" CORPUS="$corpus" \
   WORK="/${work##*/}" CI="${CI:-}" RELEASE="$release" bash -euc '
   mount -t proc proc "$ROOT/proc"
@@ -211,7 +214,8 @@ unshare --mount --propagation private env ROOT="$root" CORPUS="$corpus" \
     corpus_env=(TOLVANE_CORPUS=/corpus)
   fi
   exec chroot "$ROOT" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root \
-    LANG=C.UTF-8 CI="$CI" "${corpus_env[@]}" RELEASE="$RELEASE" WORK="$WORK" bash -ec "
+    LANG=C.UTF-8 CI="$CI" "${corpus_env[@]}" RELEASE="$RELEASE" WORK="$WORK" \
+    TOLVANE_TESTBED=/ bash -ec "
       cd \"\$WORK\"
       echo \"\$RELEASE root: Debian \$(cat /etc/debian_version), work folder \$WORK\"
       ./run test

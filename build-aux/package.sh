@@ -4,7 +4,9 @@
 
 # package.sh [--verbose] [aarch64|armhf|i386|reproducible]: builds the
 # Debian packages into dist/ and checks them with lintian; the native build
-# then runs autopkgtest against them, aarch64, armhf and i386 cross-build
+# then runs autopkgtest against them in a testbed apart from this machine
+# (build-aux/testbed.sh), whose own packages it leaves as they were; aarch64,
+# armhf and i386 cross-build
 # the arm64, armhf and i386 packages and run a consumer of them (under
 # qemu-aarch64 and qemu-arm; i386 programs run here as they are).
 # reproducible builds the native packages twice, at two paths and clock
@@ -186,55 +188,27 @@ list_packages () { # ARCH...
   done
 }
 
-# Debian's test runner on this machine (null runner) against the packages
-# just built; they are removed afterwards unless they were installed before.
-# Another clone's run would install and remove the same packages, so runs
-# take turns here.
+# Debian's test runner against the packages just built, in a testbed apart
+# from this machine (build-aux/testbed.sh): this machine's own packages stay
+# as they are, and so does the testbed's root, so runs from other clones go
+# on beside this one.
 package_autopkgtest () {
-  local native debs=() names=() installed=() status=0
+  local native debs=() status=0
   native=$(dpkg --print-architecture)
   for deb in dist/*_"$pkg_version"_"$native".deb dist/*_"$pkg_version"_all.deb; do
     [ -e "$deb" ] || continue
     case $deb in *-dbgsym_*) continue ;; esac
     debs+=("$deb")
-    names+=("$(dpkg-deb -f "$deb" Package)")
   done
-  mkdir -p /run/lock
-  local lock
-  exec {lock}>/run/lock/tolvane-glib-autopkgtest.lock
-  flock "$lock"
-  for name in "${names[@]}"; do
-    build-aux/need.sh --installed "$name" && installed+=("$name")
-  done
-  # Another apt or dpkg run on the machine makes the testbed set-up fail
-  # (exit status 16 or 20, no test run); that is worth a later try.
-  # Its apt-get installs wait for the dpkg lock as ours do.
-  local try out=build-package-$native/autopkgtest
-  local apt_conf=$PWD/build-package-$native/apt.conf
-  echo 'DPkg::Lock::Timeout "600";' >"$apt_conf"
-  for try in 1 2 3; do
-    status=0
-    rm -rf "$out" "$out.log"
-    APT_CONFIG=$apt_conf autopkgtest --output-dir "$out" "${debs[@]}" \
-      "dist/libtolvane-glib_$pkg_version.dsc" -- null >"$out.log" 2>&1 || status=$?
-    [ $status -eq 16 ] || [ $status -eq 20 ] || break
-    [ $try -lt 3 ] && { echo "autopkgtest: testbed set-up failed, trying again" >&2; sleep 30; }
-  done
-  local remove=()
-  for name in "${names[@]}"; do
-    [[ " ${installed[*]} " == *" $name "* ]] && continue
-    build-aux/need.sh --installed "$name" && remove+=("$name")
-  done
-  if [ ${#remove[@]} -gt 0 ]; then
-    build-aux/apt-get.sh purge -qq "${remove[@]}" >/dev/null
-  fi
-  exec {lock}>&-
+  local out=build-package-$native/autopkgtest
+  rm -rf "$out" "$out.log"
+  build-aux/testbed.sh --output-dir "$out" "${debs[@]}" \
+    "dist/libtolvane-glib_$pkg_version.dsc" >"$out.log" 2>&1 || status=$?
   sed 's/^/autopkgtest: /' "$out/summary" 2>/dev/null || true
   if [ $status -ne 0 ]; then
     tail -30 "$out.log" >&2
     echo "autopkgtest: FAILED (exit status $status, log: $out.log)" >&2
   fi
-  echo "autopkgtest: removed ${remove[*]:-nothing}"
   return $status
 }
 
