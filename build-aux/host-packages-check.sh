@@ -8,7 +8,7 @@
 # or when the list after differs from the list before. Not a part of CI:
 # a proof, run by hand, that the packaging leaves this machine as it was.
 set -uo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/.." || exit 1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 names=$(sed -n 's/^Package: *//p' debian/control | paste -sd '|')
