@@ -37,6 +37,8 @@ unshare --mount --propagation private env LOWER="$TOLVANE_TESTBED" TOP="$top" ba
   mount -t proc proc "$TOP/root/proc"
   mount -t sysfs sysfs "$TOP/root/sys"
   mount --rbind /dev "$TOP/root/dev"
-  # apt in the testbed reaches the archive as this machine does.
+  # apt in the testbed reaches the archive as this machine does; the
+  # update autopkgtest runs there needs no translated descriptions.
   cp /etc/resolv.conf "$TOP/root/etc/resolv.conf"
+  echo "Acquire::Languages \"none\";" >"$TOP/root/etc/apt/apt.conf.d/90testbed"
   exec autopkgtest "$@" -- chroot "$TOP/root"' bash "$@"
