@@ -5,10 +5,10 @@
 # package.sh [--verbose] [aarch64|armhf|i386|reproducible]: builds the
 # Debian packages into dist/ and checks them with lintian; the native build
 # then runs autopkgtest against them in a testbed apart from this machine
-# (build-aux/testbed.sh), whose own packages it leaves as they were; aarch64,
-# armhf and i386 cross-build
-# the arm64, armhf and i386 packages and run a consumer of them (under
-# qemu-aarch64 and qemu-arm; i386 programs run here as they are).
+# (build-aux/testbed.sh), whose own packages it leaves as they were;
+# aarch64, armhf and i386 cross-build the arm64, armhf and i386 packages
+# and run a consumer of them (under qemu-aarch64 and qemu-arm; i386
+# programs run here as they are).
 # reproducible builds the native packages twice, at two paths and clock
 # times, and compares them. --verbose lists the files of each package.
 set -euo pipefail
