@@ -33,14 +33,31 @@ need_build_deps () {
 # build_copy DIR COMMAND...: copies the tree into DIR as an unpacked
 # source package and runs COMMAND (a dpkg-buildpackage) there, its output
 # in DIR/build.log; the packages land in DIR.
+# dpkg keeps the build folder's path out of the binaries only when that
+# path is made of the characters below (Dpkg::Vendor::Debian); from a
+# checkout whose path holds another one, a space say, the copy is built
+# at the same depth in a temporary folder and the packages are moved back.
 build_copy () {
   local dir=$1; shift
-  rm -rf "$dir" && mkdir -p "$dir/libtolvane-glib-$pkg_version"
-  build-aux/copy-tree.sh "$dir/libtolvane-glib-$pkg_version"
+  local at=$dir tmp= mapped='^[-+:.0-9a-zA-Z~/_]*$' status=0
+  rm -rf "$dir" && mkdir -p "$dir"
+  if ! [[ $PWD/$dir =~ $mapped ]]; then
+    tmp=$(mktemp -d)
+    # The suite's tests that drop root must still reach their files.
+    chmod 755 "$tmp"
+    at=$tmp/$dir
+  fi
+  mkdir -p "$at/libtolvane-glib-$pkg_version"
+  build-aux/copy-tree.sh "$at/libtolvane-glib-$pkg_version"
   echo "== $* (log: $dir/build.log)"
   # The copy is an unpacked source package, not a part of this checkout.
-  if ! (cd "$dir/libtolvane-glib-$pkg_version" && GIT_CEILING_DIRECTORIES=$PWD/.. \
-        "$@") >"$dir/build.log" 2>&1; then
+  (cd "$at/libtolvane-glib-$pkg_version" && GIT_CEILING_DIRECTORIES=$PWD/.. \
+    "$@") >"$dir/build.log" 2>&1 || status=$?
+  if [ -n "$tmp" ]; then
+    find "$at" -maxdepth 1 -type f -exec mv -t "$dir" {} +
+    rm -rf "$tmp"
+  fi
+  if [ $status -ne 0 ]; then
     tail -40 "$dir/build.log" >&2
     return 1
   fi
