@@ -41,9 +41,9 @@
  *
  * An entry holds at most %TOLVANE_ENTRY_MAX_SIZE bytes (1 MiB; real
  * entries are under 40 KB). A larger file is refused before it is read
- * when its size says so, and otherwise once one byte more than the limit
- * has been read, so a file that grows while it is read, or one whose size
- * says nothing (`/proc/self/pagemap`), costs at most that much memory.
+ * when its size says so, and otherwise as soon as it gives a byte past
+ * the limit, so a file that grows while it is read, or one whose size says
+ * nothing (`/proc/self/pagemap`), costs no more memory than the limit.
  * tolvane_entry_load_data() holds a buffer to the same limit. The errors a
  * caller sees:
  *
@@ -145,11 +145,12 @@ refuse_non_regular (const GStatBuf *st, GError **error)
 constexpr gsize kOnStack = 16384;
 static_assert (kOnStack < kMaxSize, "the stack buffer is below the limit");
 
-/* Reads @fd to its end, or to one byte past kMaxSize: into @small
- * (kOnStack bytes) when it fits, else into a buffer left in *@big for the
- * caller to free. @size_hint is what fstat saw, which a file that grows,
- * or one of /proc, belies: the limit holds whatever it says. Returns the
- * text, or NULL with @error set. */
+/* Reads @fd to its end, or refuses it once it holds more than kMaxSize
+ * bytes: into @small (kOnStack bytes) when it fits, else into a buffer
+ * left in *@big for the caller to free, never larger than kMaxSize.
+ * @size_hint is what fstat saw, which a file that grows, or one of /proc,
+ * belies: the limit holds whatever it says. Returns the text, or NULL with
+ * @error set. */
 const gchar *
 read_all (int fd, goffset size_hint, gchar *small, gchar **big, gsize *length,
           GError **error)
@@ -164,7 +165,7 @@ read_all (int fd, goffset size_hint, gchar *small, gchar **big, gsize *length,
   /* One byte more than the hint, so the read that finds the end fits. */
   if (size_hint >= (goffset) kOnStack)
     {
-      capacity = size_hint + 1;
+      capacity = MIN ((gsize) size_hint + 1, kMaxSize);
       buffer = *big = static_cast<gchar *> (g_try_malloc (capacity));
       if (buffer == NULL)
         {
@@ -175,25 +176,37 @@ read_all (int fd, goffset size_hint, gchar *small, gchar **big, gsize *length,
   gsize used = 0;
   for (;;)
     {
-      if (used == capacity)
+      gssize got;
+      if (used == kMaxSize)
         {
-          if (used > kMaxSize)
+          /* Full: any more is past the limit. A few bytes are asked for,
+           * not one, as some files of /proc read only in records of 8. */
+          gchar more[8];
+          got = read (fd, more, sizeof more);
+          if (got > 0)
             {
               set_too_large (error);
               return NULL;
             }
-          capacity = MIN (capacity * 2, kMaxSize + 1);
-          gchar *grown = static_cast<gchar *> (g_try_realloc (*big, capacity));
-          if (grown == NULL)
-            {
-              tolvane_set_errno_error (error, ENOMEM);
-              return NULL;
-            }
-          if (*big == NULL)
-            memcpy (grown, small, used);
-          buffer = *big = grown;
         }
-      gssize got = read (fd, buffer + used, capacity - used);
+      else
+        {
+          if (used == capacity)
+            {
+              capacity = MIN (capacity * 2, kMaxSize);
+              gchar *grown =
+                  static_cast<gchar *> (g_try_realloc (*big, capacity));
+              if (grown == NULL)
+                {
+                  tolvane_set_errno_error (error, ENOMEM);
+                  return NULL;
+                }
+              if (*big == NULL)
+                memcpy (grown, small, used);
+              buffer = *big = grown;
+            }
+          got = read (fd, buffer + used, capacity - used);
+        }
       if (got < 0)
         {
           if (errno == EINTR)

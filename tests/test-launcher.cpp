@@ -5,6 +5,7 @@
 // XDG folders and should-show, over small trees in a temporary folder.
 #include "support.h"
 
+#include "launcher-private.h"
 #include "tolvane-launcher.h"
 
 #include <glib/gstdio.h>
@@ -12,11 +13,15 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <grp.h>
+#include <limits.h>
+#include <pthread.h>
 #include <stdio.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -88,6 +93,31 @@ not_regular ()
   return describe (&error);
 }
 
+// The error of a file or a buffer past TOLVANE_ENTRY_MAX_SIZE.
+std::string
+too_large ()
+{
+  std::string message = "Larger than " +
+                        std::to_string (TOLVANE_ENTRY_MAX_SIZE) +
+                        " bytes, the most a desktop entry may hold";
+  GError error = { G_FILE_ERROR, G_FILE_ERROR_FAILED,
+                   const_cast<gchar *> (message.c_str ()) };
+  return describe (&error);
+}
+
+// An empty a.desktop that ftruncate makes @size bytes long: sparse, so that
+// no gigabyte is written.
+std::string
+sparse (const TempTree &t, off_t size)
+{
+  std::string path = t.file ("a.desktop", "");
+  int fd = open (path.c_str (), O_WRONLY | O_CLOEXEC);
+  EXPECT_GE (fd, 0) << g_strerror (errno);
+  EXPECT_EQ (ftruncate (fd, size), 0) << g_strerror (errno);
+  close (fd);
+  return path;
+}
+
 // kGood after a comment that makes it @size bytes long.
 std::string
 padded (size_t size)
@@ -118,6 +148,31 @@ const LoadCase kLoadCases[] = {
   { "large",
     [] (const TempTree &t) { return t.file ("a.desktop", padded (100000)); },
     [] { return std::string ("Name=Notes"); } },
+  // The limit: a file the size of it loads, one byte more is refused,
+  // whether its size says so (read no further) or not.
+  { "at_the_limit",
+    [] (const TempTree &t) {
+      return t.file ("a.desktop", padded (TOLVANE_ENTRY_MAX_SIZE));
+    },
+    [] { return std::string ("Name=Notes"); } },
+  { "one_byte_past_the_limit",
+    [] (const TempTree &t) {
+      return t.file ("a.desktop", padded (TOLVANE_ENTRY_MAX_SIZE + 1));
+    },
+    too_large },
+  { "sparse_terabyte",
+    [] (const TempTree &t) { return sparse (t, (off_t) 1 << 40); },
+    too_large },
+  // Its size says 0, and it holds 8 bytes for each page of the address
+  // space.
+  { "link_to_pagemap",
+    [] (const TempTree &t) {
+      return t.link ("a.desktop", "/proc/self/pagemap");
+    },
+    too_large },
+  // A regular file that opens and then fails to read.
+  { "proc_mem", [] (const TempTree &) { return std::string ("/proc/self/mem"); },
+    [] { return file_error (EIO); } },
   { "link_to_good",
     [] (const TempTree &t) {
       t.file ("real/a.desktop", kGood);
@@ -182,6 +237,120 @@ TEST_P (Load, GivesTheEntryOrTheReasonWithoutLogging)
 INSTANTIATE_TEST_SUITE_P (Launcher, Load, ::testing::ValuesIn (kLoadCases),
                           CaseName ());
 
+// How many descriptors the process has open.
+size_t
+open_descriptors ()
+{
+  size_t count = 0;
+  GDir *dir = g_dir_open ("/proc/self/fd", 0, NULL);
+  EXPECT_NE (dir, nullptr);
+  while (dir != NULL && g_dir_read_name (dir) != NULL)
+    count++;
+  if (dir != NULL)
+    g_dir_close (dir);
+  return count;
+}
+
+TEST (LoadDescriptors, EveryAnswerClosesWhatTheLoadOpened)
+{
+  // Among them the failures after the open: a read that fails (EIO), the
+  // size limit met while reading.
+  for (const LoadCase &c : kLoadCases)
+    {
+      SCOPED_TRACE (c.name);
+      TempTree tree;
+      std::string path = c.make (tree);
+      size_t before = open_descriptors ();
+      EXPECT_EQ (load_answer (path), c.want ());
+      EXPECT_EQ (open_descriptors (), before);
+    }
+}
+
+// ---- A file swapped between the check and the open ----
+
+// What the hook swaps a.desktop, a link to real/a.desktop when the load
+// checks it, for.
+struct SwapCase
+{
+  const char *name;
+  bool by_name; // opened by its name, as where /proc is missing
+  const char *to; // below the tree, or absolute
+  std::string (*want) ();
+  friend void PrintTo (const SwapCase &c, std::ostream *os) { *os << c.name; }
+};
+
+const SwapCase kSwapCases[] = {
+  // Read through the checked descriptor: what was checked is read, and
+  // nothing else is opened.
+  { "checked_file_read_not_another", false, "other.desktop",
+    [] { return std::string ("Name=Notes"); } },
+  { "checked_file_read_not_a_device", false, "/dev/zero",
+    [] { return std::string ("Name=Notes"); } },
+  { "checked_file_read_not_a_fifo", false, "fifo",
+    [] { return std::string ("Name=Notes"); } },
+  // By name, the open file is checked again.
+  { "by_name_unswapped", true, "real/a.desktop",
+    [] { return std::string ("Name=Notes"); } },
+  { "by_name_another_file", true, "other.desktop",
+    [] { return file_error (EAGAIN); } },
+  { "by_name_fifo", true, "fifo", not_regular },
+  { "by_name_device", true, "/dev/zero", not_regular },
+  { "by_name_folder", true, "folder", [] { return file_error (EISDIR); } },
+  { "by_name_gone", true, "nowhere", [] { return file_error (ENOENT); } },
+};
+
+class Swap : public LogTest, public ::testing::WithParamInterface<SwapCase>
+{
+protected:
+  void SetUp () override
+  {
+    LogTest::SetUp ();
+    tree.file ("real/a.desktop", kGood);
+    tree.file ("other.desktop",
+               "[Desktop Entry]\nType=Application\nName=Other\n");
+    tree.fifo ("fifo");
+    tree.dir ("folder");
+    path = tree.link ("a.desktop", "real/a.desktop");
+    current = this;
+    tolvane_load_before_open = swap;
+  }
+  void TearDown () override
+  {
+    tolvane_load_before_open = NULL;
+    current = nullptr;
+    LogTest::TearDown ();
+  }
+  static gboolean swap (const gchar *at)
+  {
+    const SwapCase &c = GetParam ();
+    std::string to = c.to[0] == '/' ? c.to : current->tree.at (c.to);
+    std::string staged = current->tree.at ("staged");
+    EXPECT_EQ (symlink (to.c_str (), staged.c_str ()), 0) << g_strerror (errno);
+    EXPECT_EQ (rename (staged.c_str (), at), 0) << g_strerror (errno);
+    current->swaps++;
+    return c.by_name;
+  }
+  static Swap *current;
+  TempTree tree;
+  std::string path;
+  int swaps = 0;
+};
+
+Swap *Swap::current = nullptr;
+
+TEST_P (Swap, NeverReadsWhatWasNotChecked)
+{
+  alarm (20);
+  size_t before = open_descriptors ();
+  EXPECT_EQ (load_answer (path), GetParam ().want ());
+  EXPECT_EQ (open_descriptors (), before);
+  EXPECT_EQ (swaps, 1);
+  alarm (0);
+}
+
+INSTANTIATE_TEST_SUITE_P (Launcher, Swap, ::testing::ValuesIn (kSwapCases),
+                          CaseName ());
+
 TEST (LoadUnreadable, GivesAccesInGlibsWords)
 {
   TempTree tree;
@@ -222,6 +391,36 @@ TEST_F (LoadData, LengthIsExactOrMinusOneForNulTerminated)
                                       G_KEY_FILE_NONE, &error),
              nullptr);
   EXPECT_EQ (describe (error), glib_parse_error (text));
+}
+
+TEST_F (LoadData, PastTheLimitIsTheFileLoadsError)
+{
+  std::string at_limit = padded (TOLVANE_ENTRY_MAX_SIZE);
+  std::string past = padded (TOLVANE_ENTRY_MAX_SIZE + 1);
+  const char small[] = "[Desktop Entry]\n";
+  struct
+  {
+    const char *name, *data;
+    gsize length;
+    bool loads;
+  } cases[] = {
+    { "at_the_limit", at_limit.c_str (), at_limit.size (), true },
+    { "at_the_limit_terminated", at_limit.c_str (), (gsize) -1, true },
+    { "one_byte_past", past.c_str (), past.size (), false },
+    { "one_byte_past_terminated", past.c_str (), (gsize) -1, false },
+    // Refused by its length alone: the buffer is not read, which
+    // AddressSanitizer would see.
+    { "length_past_a_small_buffer", small, G_MAXSIZE - 1, false },
+  };
+  for (const auto &c : cases)
+    {
+      SCOPED_TRACE (c.name);
+      g_autoptr (GError) error = NULL;
+      g_autoptr (GCorvelEntry) entry =
+          tolvane_entry_load_data (c.data, c.length, G_KEY_FILE_NONE, &error);
+      EXPECT_EQ (entry != NULL, c.loads);
+      EXPECT_EQ (describe (error), c.loads ? "none" : too_large ());
+    }
 }
 
 TEST_F (LoadData, ErrorsAsTheFileLoadGivesThem)
