@@ -42,7 +42,9 @@
  * the entry hides; `OnlyShowIn` is looked at first for each desktop. When
  * no current desktop is named in either list, an entry with `OnlyShowIn`
  * set hides, even when the list is empty (`OnlyShowIn=` or
- * `OnlyShowIn=;`), and any other shows.
+ * `OnlyShowIn=;`), and any other shows. A list that is not UTF-8 names
+ * no desktop. Against many desktops the lists are looked up through
+ * sets, so long lists cost their lengths, not their product.
  *
  * The desktops are the caller's list, or, when it gives %NULL,
  * `XDG_CURRENT_DESKTOP` split at `:`, read on every call (unset, it names

@@ -40,7 +40,9 @@
  * that is unset, empty, or holds nothing else takes its default:
  * `~/.local/share`, `/usr/local/share:/usr/share`, `~/.config` and
  * `/etc/xdg`, with `~` from g_get_home_dir(). A folder named twice,
- * spelled the same way, is kept where it comes first.
+ * spelled the same way, is kept where it comes first (each is looked up in
+ * a set of those named before, so a variable of many thousand folders
+ * costs its length).
  *
  * # Desktop-file IDs
  *
@@ -62,12 +64,25 @@
  *
  * # Links and special files
  *
- * The walk looks at names and never opens a file. A symbolic link to a
+ * The walk looks at names and never opens a file: a folder is opened with
+ * `O_DIRECTORY`, which opens nothing else. A symbolic link to a
  * regular file is an entry, reported under the link's path. A link to a
  * folder is not walked and is not an entry, so a link loop cannot repeat
  * or trap the walk (GIO walks such links). A FIFO, a socket or a device
  * named `*.desktop` is reported like a file, and claims its ID;
  * tolvane_entry_load() turns it away without opening it.
+ *
+ * # Depth
+ *
+ * The applications walk reads a folder's names and closes it before it
+ * reads the folders below, each opened from the base folder one name at a
+ * time, none of them followed if it is a link: a walk holds three
+ * descriptors at most and needs no more stack at any depth, and no path
+ * it opens is longer than a name. It reads %TOLVANE_WALK_MAX_DEPTH (64)
+ * folders below its base folder; a folder deeper than that is a trouble
+ * (below) and is not read. A path it reports may be longer than
+ * `PATH_MAX`, which tolvane_entry_load() then refuses with
+ * %G_FILE_ERROR_NAMETOOLONG.
  *
  * # Trouble
  *
@@ -76,8 +91,11 @@
  * `func (NULL, folder, error)`; a link named `*.desktop` that cannot be
  * followed (dangling, or a loop) as `func (id, path, error)`, and it still
  * claims its ID. Errors are %G_FILE_ERROR, with the code
- * g_file_error_from_errno() gives and g_strerror()'s words. The walk goes
- * on after trouble.
+ * g_file_error_from_errno() gives and g_strerror()'s words (a base folder
+ * path longer than `PATH_MAX` is %G_FILE_ERROR_NAMETOOLONG), but for a
+ * folder past the depth limit: %G_FILE_ERROR_FAILED, "Deeper than 64
+ * folders below its base folder, the most a walk reads". The walk goes on
+ * after trouble.
  *
  * # Order
  *
@@ -357,11 +375,12 @@ void
 add_folder (Folders *folders, const gchar *base, const gchar *sub)
 {
   gchar *folder = g_build_filename (base, sub, NULL);
-  if (!g_hash_table_add (folders->seen, folder))
+  if (g_hash_table_contains (folders->seen, folder))
     {
       g_free (folder);
       return;
     }
+  g_hash_table_add (folders->seen, folder);
   g_ptr_array_add (folders->list, folder);
 }
 

@@ -1213,16 +1213,17 @@ INSTANTIATE_TEST_SUITE_P (Launcher, WalkDirs, ::testing::ValuesIn (kDirsCases),
 
 using WalkDirsMany = LogTest;
 
-// 100,000 folders, each named twice and the home folder again: one pass,
-// each kept where it first comes.
+// 20,000 folders, each named three times and the home folder again: one
+// pass, each kept where it first comes. (Not more: under AddressSanitizer
+// g_strsplit's strstr reads the rest of the string at every element.)
 TEST_F (WalkDirsMany, EachKeptOnceWhereItComesFirst)
 {
-  std::string once = numbered ("/d", 100000, ":");
-  std::string twice = once + "/h:" + once;
+  std::string once = numbered ("/d", 20000, ":");
+  std::string twice = once + "/h:" + once + once + "/h";
   ScopedEnv home ("XDG_DATA_HOME", "/h");
   ScopedEnv dirs ("XDG_DATA_DIRS", twice.c_str ());
   Strv want = { "/h/applications" };
-  for (int i = 0; i < 100000; i++)
+  for (int i = 0; i < 20000; i++)
     want.push_back ("/d" + std::to_string (i) + "/applications");
   EXPECT_EQ (take (tolvane_walk_dirs (TOLVANE_WALK_APPLICATIONS)), want);
 }
