@@ -20,6 +20,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <initializer_list>
+
 namespace
 {
 GLogWriterOutput
