@@ -191,14 +191,16 @@ const ExecGioCase kCases[] = {
 };
 
 // @value with "$T", "$R" (the recorder) and "$N" (a name of 64 KiB)
-// replaced.
+// replaced. The recorder is one quoted word, as the checkout's path may
+// hold a space.
 std::string
 expand (const char *value, const std::string &tree)
 {
   const char *recorder = g_getenv ("TOLVANE_EXEC_RECORDER");
-  return expand_tree (value, tree,
-                      { { "$R", recorder != NULL ? recorder : "" },
-                        { "$N", std::string (64 * 1024, 'n') } });
+  std::string word =
+      "\"" + std::string (recorder != NULL ? recorder : "") + "\"";
+  return expand_tree (
+      value, tree, { { "$R", word }, { "$N", std::string (64 * 1024, 'n') } });
 }
 
 std::string
