@@ -69,14 +69,14 @@
  *
  * Each base folder of @dirs, or of tolvane_walk_dirs() at the time
  * tolvane_monitor_new() is called, every folder below it that the walk
- * enters, to the walk's depth of 64 folders, and the nearest folder above
- * it that exists: so a base folder that does not exist yet is seen when it
- * is made, and one that is removed, renamed, replaced by a link or made
- * unreadable is walked again, with what the walk then says. A base folder
- * that is a link is watched through it, and the folder it leads to as a
- * base folder is, through as many as 8 links: a new target, or the
- * target removed and made again, is seen too. When the
- * kernel's queue overflows, every base folder is walked again, and the
+ * enters, to the walk's depth of %TOLVANE_WALK_MAX_DEPTH folders, and the
+ * nearest folder above it that exists: so a base folder that does not
+ * exist yet is seen when it is made, and one that is removed, renamed,
+ * replaced by a link or made unreadable is walked again, with what the
+ * walk then says. A base folder that is a link is watched through it, and
+ * the folder it leads to as a base folder is, through as many as 8 links:
+ * a new target, or the target removed and made again, is seen too. When
+ * the kernel's queue overflows, every base folder is walked again, and the
  * differences are reported as usual.
  *
  * # Limits
@@ -96,7 +96,7 @@ namespace
 {
 /* The depth to which folders are watched: the walk's own limit, below
  * which it reads nothing. */
-const guint kWatchDepth = 64;
+const guint kWatchDepth = TOLVANE_WALK_MAX_DEPTH;
 
 /* A file as the callers were told of it: its path, and enough of its
  * identity to see that it was written or replaced. */
@@ -118,8 +118,8 @@ struct Item
  * every stamp. */
 const gint64 kTick = 2 * G_USEC_PER_SEC;
 
-/* The most a digest reads: far more than an entry that loads. */
-const off_t kDigestMax = 1 << 20;
+/* The most a digest reads: a larger file does not load anyway. */
+const off_t kDigestMax = TOLVANE_ENTRY_MAX_SIZE;
 
 /* Could a write since @item was looked at have left its identity the
  * same? Only one within a tick of its last change. */

@@ -8,6 +8,8 @@
 // header-only, for the gate's test in bench/, which is built before tests/.
 #pragma once
 
+#include "skip.h"
+
 #include <gtest/gtest.h>
 
 #include <glib/gstdio.h>
@@ -22,6 +24,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -184,7 +187,8 @@ unsigned bool_byte (bool value);
 void run_threads (int n, const std::function<void (int)> &body);
 
 // Installs the log capture, runs every test and returns the exit status:
-// 77, which Meson shows as SKIP, when tests were skipped and none failed.
+// TOLVANE_TEST_SKIP, which Meson shows as SKIP, when tests were skipped and
+// none failed.
 int run_tests (int argc, char **argv);
 
 // For programs whose cases each run in a process of their own, as GLib
@@ -206,6 +210,38 @@ std::string run_case (const char *name, const std::string &tree, gchar **env);
 // TREE), anything else the tests.
 int case_main (int argc, char **argv,
                int (*child) (const char *name, const char *tree));
+
+// The child's row of @cases named @name, or NULL.
+template <typename Case, size_t N>
+const Case *
+find_case (const Case (&cases)[N], const char *name)
+{
+  for (const Case &c : cases)
+    if (strcmp (c.name, name) == 0)
+      return &c;
+  return NULL;
+}
+
+// A case writes its tree's root as "$T", in its files, variables and
+// expected lines: @value with "$T" replaced by @tree, and each of @more's
+// names by its value.
+using Substitutions = std::vector<std::pair<std::string, std::string>>;
+std::string expand_tree (const std::string &value, const std::string &tree,
+                         const Substitutions &more = {});
+
+// What the child prints, with @tree written "$T" again.
+std::string shown_tree (const std::string &value, const std::string &tree);
+
+// The child's lines "gio\tTEXT" and "lib\tTEXT", each side's TEXT in order,
+// and every other line's text after its tab (or whole, without one).
+struct ChildAnswers
+{
+  std::vector<std::string> gio, lib, other;
+};
+ChildAnswers split_answers (const std::string &out);
+
+// @lines indented, one a line, for a failure's trace.
+std::string joined (const std::vector<std::string> &lines);
 
 // The application groups in their order of preference, as the tests state
 // it.
@@ -395,8 +431,9 @@ drop_dac_capabilities ()
 // this process is root: there the child gives up the capabilities that read
 // past a mode, or, where it may not, drops to uid and gid 65534 (nobody)
 // and no supplementary groups. Returns the child's exit status, which is
-// @body's return value (125 when the child could not drop, 128 + N when
-// signal N ended it). Output the child buffered is flushed before it exits.
+// @body's return value (TOLVANE_TEST_SKIP when the child could not drop,
+// 128 + N when signal N ended it). Output the child buffered is flushed
+// before it exits.
 // The child ends by exec, so no leak check runs on it.
 inline int
 run_unprivileged (const std::function<int ()> &body)
@@ -416,7 +453,7 @@ run_unprivileged (const std::function<int ()> &body)
         {
           fprintf (stderr, "cannot drop to uid 65534: %s\n",
                    g_strerror (errno));
-          _exit (125);
+          _exit (TOLVANE_TEST_SKIP);
         }
       int status = body ();
       fflush (NULL);

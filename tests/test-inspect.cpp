@@ -245,7 +245,8 @@ public:
       { "folder/a.desktop~", "[Desktop Entry]\nName=a backup\n" },
       { "folder/b.desktop.bak", "[Desktop Entry]\nName=a backup\n" },
       // Beside a FIFO of the same kind of name.
-      { "fifo/good.desktop", "[Desktop Entry]\nName=G\nExec=good %u\n" },
+      { "fifo/good.desktop",
+        "[Desktop Entry]\nType=Application\nName=G\nExec=good %u\n" },
       { "fifo-apps/applications/good.desktop", "[Desktop Entry]\nName=G\n" },
       // Links to folders beside them, among them a loop of one link and a
       // loop of two.
@@ -283,10 +284,13 @@ public:
       { "sys/autostart/c.desktop",
         "[Desktop Entry]\nType=Application\nName=C\nOnlyShowIn=Vorlo;\n" },
       { "dangling/applications/here.desktop", "[Desktop Entry]\nName=H\n" },
-      { "argv/app.desktop", "[Desktop Entry]\nExec=app --name=\"A B\" %f\n" },
-      { "argv/escape.desktop", "[Desktop Entry]\nExec=app \"a\\nb\" %u\n" },
-      { "argv/k.desktop", "[Desktop Entry]\nExec=app %k\n" },
-      { "argv/bad.desktop", "[Desktop Entry]\nExec=app \"open\n" },
+      { "argv/app.desktop",
+        "[Desktop Entry]\nType=Application\nExec=app --name=\"A B\" %f\n" },
+      { "argv/escape.desktop",
+        "[Desktop Entry]\nType=Application\nExec=app \"a\\nb\" %u\n" },
+      { "argv/k.desktop", "[Desktop Entry]\nType=Application\nExec=app %k\n" },
+      { "argv/bad.desktop",
+        "[Desktop Entry]\nType=Application\nExec=app \"open\n" },
     };
     for (const auto &[name, text] : files)
       tree->file (name, text);
@@ -474,8 +478,8 @@ const Case kCases[] = {
     .whole = true },
   { .name = "list reads a link to a desktop file",
     .args = { "--list" },
-    .out = { "to-good.desktop\t\tG\tfalse\tfalse\t\t"
-             "@T@/linked/applications/to-good.desktop\tfalse\n" },
+    .out = { "to-good.desktop\tApplication\tG\tfalse\tfalse\t\t"
+             "@T@/linked/applications/to-good.desktop\ttrue\n" },
     .whole = true,
     .env = { { "XDG_DATA_HOME", "@T@/linked" },
              { "XDG_DATA_DIRS", "@T@/nowhere" } } },
@@ -754,7 +758,7 @@ const Case kCases[] = {
     .args = { "--argv", "-" },
     .out = { "app\n" },
     .whole = true,
-    .in = "[Desktop Entry]\nExec=app %k\n" },
+    .in = "[Desktop Entry]\nType=Application\nExec=app %k\n" },
   { .name = "argv: after dash dash a target may start with a dash",
     .args = { "--argv", "--", "@T@/argv/app.desktop", "-x" },
     .out = { "app\n--name=A B\n-x\n" },
@@ -963,7 +967,8 @@ TEST_P (ExecLine, GivesTheLibrarysCommands)
 {
   const ExecCase &c = GetParam ();
   TempTree tree;
-  std::string text = "[Desktop Entry]\nName=Notes\nIcon=notes\n";
+  std::string text =
+      "[Desktop Entry]\nType=Application\nName=Notes\nIcon=notes\n";
   if (c.exec != nullptr)
     text += "Exec=" + std::string (c.exec) + "\n";
   std::string file = tree.file ("app.desktop", text);
