@@ -179,6 +179,87 @@ gchar      ***tolvane_entry_exec_argv            (GCorvelEntry        *entry,
 TOLVANE_LAUNCHER_EXPORT
 void          tolvane_exec_argv_free             (gchar             ***commands);
 
+/* Which application opens this */
+
+/**
+ * TolvaneMimeApps:
+ * @TOLVANE_MIME_APPS_ALL: the default first, then the applications for the
+ *   type itself, then those offered through its parent types
+ * @TOLVANE_MIME_APPS_RECOMMENDED: the applications for the type itself
+ *   (and its aliases)
+ * @TOLVANE_MIME_APPS_FALLBACK: the applications offered only through the
+ *   type's parent types
+ *
+ * Which applications tolvane_mime_apps() lists.
+ */
+typedef enum
+{
+  TOLVANE_MIME_APPS_ALL = 0,
+  TOLVANE_MIME_APPS_RECOMMENDED = 1,
+  TOLVANE_MIME_APPS_FALLBACK = 2,
+} TolvaneMimeApps;
+
+/**
+ * TOLVANE_MIME_ERROR:
+ *
+ * The error domain of the MIME writes for what is wrong with their
+ * arguments; its codes are #TolvaneMimeError. Trouble with the file itself
+ * is %G_FILE_ERROR or %G_KEY_FILE_ERROR.
+ */
+#define TOLVANE_MIME_ERROR (tolvane_mime_error_quark ())
+
+/**
+ * TolvaneMimeError:
+ * @TOLVANE_MIME_ERROR_INVALID_TYPE: the MIME type is not well formed
+ * @TOLVANE_MIME_ERROR_INVALID_ID: the desktop-file ID is not well formed
+ * @TOLVANE_MIME_ERROR_NOT_INSTALLED: no installed application has the ID
+ * @TOLVANE_MIME_ERROR_TOO_LARGE: the user's `mimeapps.list` is larger
+ *   than the 1 MiB that is read of it
+ *
+ * Why a MIME write was refused; the file is left as it was.
+ */
+typedef enum
+{
+  TOLVANE_MIME_ERROR_INVALID_TYPE,
+  TOLVANE_MIME_ERROR_INVALID_ID,
+  TOLVANE_MIME_ERROR_NOT_INSTALLED,
+  TOLVANE_MIME_ERROR_TOO_LARGE,
+} TolvaneMimeError;
+
+TOLVANE_LAUNCHER_EXPORT
+GQuark        tolvane_mime_error_quark           (void);
+TOLVANE_LAUNCHER_EXPORT
+gchar        *tolvane_lookup                     (TolvaneWalkKind      kind,
+                                                  const gchar         *desktop_id) G_GNUC_MALLOC;
+TOLVANE_LAUNCHER_EXPORT
+gchar        *tolvane_mime_unalias               (const gchar         *mime_type) G_GNUC_MALLOC;
+TOLVANE_LAUNCHER_EXPORT
+gchar       **tolvane_mime_parents               (const gchar         *mime_type);
+TOLVANE_LAUNCHER_EXPORT
+gchar        *tolvane_mime_type_for_name         (const gchar         *file_name) G_GNUC_MALLOC;
+TOLVANE_LAUNCHER_EXPORT
+gchar        *tolvane_mime_default               (const gchar         *mime_type,
+                                                  const gchar * const *desktops) G_GNUC_MALLOC;
+TOLVANE_LAUNCHER_EXPORT
+gchar       **tolvane_mime_apps                  (const gchar         *mime_type,
+                                                  const gchar * const *desktops,
+                                                  TolvaneMimeApps      which);
+TOLVANE_LAUNCHER_EXPORT
+gboolean      tolvane_mime_set_default           (const gchar         *mime_type,
+                                                  const gchar         *desktop_id,
+                                                  GError             **error);
+TOLVANE_LAUNCHER_EXPORT
+gboolean      tolvane_mime_add                   (const gchar         *mime_type,
+                                                  const gchar         *desktop_id,
+                                                  GError             **error);
+TOLVANE_LAUNCHER_EXPORT
+gboolean      tolvane_mime_remove                (const gchar         *mime_type,
+                                                  const gchar         *desktop_id,
+                                                  GError             **error);
+TOLVANE_LAUNCHER_EXPORT
+gboolean      tolvane_mime_reset                 (const gchar         *mime_type,
+                                                  GError             **error);
+
 G_END_DECLS
 /* clang-format on */
 
