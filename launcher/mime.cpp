@@ -146,17 +146,24 @@
  *
  * # Where GIO answers differently
  *
- * - GIO finds the applications for a type through `mimeinfo.cache` alone:
- *   a folder without one (or with an old one) offers nothing there.
- * - GIO ignores `SupportMimeParents`.
- * - GIO checks no association for a default: a default for a subtype that
- *   lists only the parent type wins there; and it reads every type's
- *   defaults, parents included, before any association, where here each
- *   type's associations come before its parents' defaults.
- * - GIO takes no implicit parent but those the database names:
+ * The suite's comparison (tests/test-launcher-mime-gio.cpp) names each:
+ *
+ * - GIO finds the applications for a type through `mimeinfo.cache`
+ *   alone: an entry in a folder without one (or with an old one) is
+ *   offered nowhere there, though a default that names it still works.
+ * - GIO ignores `SupportMimeParents`: an entry that sets it false is
+ *   offered for every subtype of the types it lists.
+ * - GIO checks no association for a default: a default for `text/x-csrc`
+ *   that lists only `text/plain` wins there, and so does a `Hidden`
+ *   entry that `mimeapps.list` names.
+ * - GIO takes no implicit parent but those the database names, so
  *   `application/octet-stream` is not offered for other types there.
- * - GIO lets an application installed in an earlier folder than the
- *   `mimeapps.list` of a data folder be added or removed by it.
+ * - Within a folder, GIO gives the entries that list a type's own name
+ *   before those that list an alias; here they come by desktop-file ID.
+ * - GIO's list of all applications does not start with the default.
+ * - GIO's removal keeps the ID in the type's "Default Applications" line
+ *   (where, checking no association, it still reads it as the default);
+ *   tolvane_mime_remove() takes it out of that line too.
  */
 
 namespace
