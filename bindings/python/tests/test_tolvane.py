@@ -811,3 +811,70 @@ def test_readme_example(tmp_path):
     run = subprocess.run([sys.executable, "-c", code], env=env, capture_output=True,
                          text=True, check=True, timeout=60)
     assert run.stdout == "Notizen: notes %U (org.example.Notes.desktop)\n" and run.stderr == ""
+
+
+# Which application opens this: the Python side of each function, on a
+# small XDG tree; the rules are the library's and its own tests'.
+@pytest.fixture
+def mime_tree(tmp_path, monkeypatch):
+    app = "[Desktop Entry]\nType=Application\nName=App\nExec=true %f\nMimeType={}\n"
+    files = {
+        "data/applications/csrc.desktop": app.format("text/x-csrc;"),
+        "data/applications/plain.desktop": app.format("text/plain;"),
+        "data/applications/strict.desktop": app.format("text/plain;")
+        + "SupportMimeParents=false\n",
+        "data/mime/subclasses": "text/x-csrc text/plain\n",
+        "data/mime/aliases": "text/x-c text/x-csrc\n",
+        "data/mime/globs2": "50:text/x-csrc:*.c\n50:text/x-c++src:*.C:cs\n",
+    }
+    for name, text in files.items():
+        (tmp_path / name).parent.mkdir(parents=True, exist_ok=True)
+        (tmp_path / name).write_text(text)
+    for variable, folder in [("XDG_DATA_HOME", "data"), ("XDG_DATA_DIRS", "none"),
+                             ("XDG_CONFIG_HOME", "config"), ("XDG_CONFIG_DIRS", "none")]:
+        monkeypatch.setenv(variable, str(tmp_path / folder))
+    monkeypatch.delenv("XDG_CURRENT_DESKTOP", raising=False)
+    return tmp_path
+
+
+def test_mime_answers(mime_tree):
+    assert tolvane.lookup("plain.desktop") == str(mime_tree / "data/applications/plain.desktop")
+    assert tolvane.lookup("none.desktop") is None
+    assert tolvane.type_for_name("main.C") == "text/x-c++src"
+    assert tolvane.type_for_name(b"x.c") == "text/x-csrc"
+    assert tolvane.type_for_name("README") is None
+    assert tolvane.unalias("text/x-c") == "text/x-csrc"
+    assert tolvane.mime_parents("text/x-c") == ["text/plain", "application/octet-stream"]
+    assert tolvane.default_for_type("text/x-csrc") == "csrc.desktop"
+    assert tolvane.apps_for_type("text/x-csrc") == ["csrc.desktop", "plain.desktop"]
+    assert tolvane.apps_for_type("text/x-csrc", "fallback") == ["plain.desktop"]
+    assert tolvane.apps_for_type("image/png", "recommended", desktops=["KDE"]) == []
+    with pytest.raises(ValueError):
+        tolvane.apps_for_type("text/plain", "some")
+
+
+def test_mime_writes_and_their_errors(mime_tree):
+    user = mime_tree / "config" / "mimeapps.list"
+    # The default is added as an association too, so it counts.
+    tolvane.set_default_for_type("text/x-csrc", "plain.desktop")
+    assert tolvane.default_for_type("text/x-csrc", "GNOME:KDE") == "plain.desktop"
+    tolvane.remove_association("text/x-csrc", "plain.desktop")
+    assert tolvane.default_for_type("text/x-csrc") == "csrc.desktop"
+    assert tolvane.apps_for_type("text/x-csrc", "recommended") == ["csrc.desktop"]
+    tolvane.add_association("text/x-csrc", "strict.desktop")
+    assert tolvane.apps_for_type("text/x-csrc", "recommended") == [
+        "strict.desktop", "csrc.desktop"]
+    tolvane.reset_associations("text/x-csrc")
+    assert user.read_text() == (
+        "[Default Applications]\n\n[Added Associations]\n\n[Removed Associations]\n"
+    )
+    with pytest.raises(tolvane.MimeError) as refused:
+        tolvane.set_default_for_type("text/plain", "missing.desktop")
+    assert refused.value.domain == tolvane.MIME_ERROR_DOMAIN
+    assert "missing.desktop" in str(refused.value)
+    user.unlink()
+    user.symlink_to(mime_tree / "elsewhere")
+    with pytest.raises(OSError) as not_regular:
+        tolvane.reset_associations("text/plain")
+    assert not_regular.value.errno == errno.EINVAL
+    assert user.is_symlink()

@@ -57,11 +57,23 @@ _KeyFile = Any
 
 __all__ = [
     "DESKTOP_GROUP",
+    "MIME_ERROR_DOMAIN",
     "Entry",
     "LoadError",
+    "MimeError",
     "MissingFileError",
+    "add_association",
     "applications",
+    "apps_for_type",
     "autostart",
+    "default_for_type",
+    "lookup",
+    "mime_parents",
+    "remove_association",
+    "reset_associations",
+    "set_default_for_type",
+    "type_for_name",
+    "unalias",
 ]
 
 #: The version of libtolvane-glib this module comes with.
@@ -187,6 +199,20 @@ _exec_argv = _declare(
     _error_p,
 )
 _exec_argv_free = _declare(_launcher, "tolvane_exec_argv_free", None, _commands)
+_lookup = _declare(_launcher, "tolvane_lookup", _Owned, c_int, c_char_p)
+_mime_unalias = _declare(_launcher, "tolvane_mime_unalias", _Owned, c_char_p)
+_mime_parents = _declare(_launcher, "tolvane_mime_parents", _strv, c_char_p)
+_mime_type_for_name = _declare(_launcher, "tolvane_mime_type_for_name", _Owned, c_char_p)
+_mime_default = _declare(_launcher, "tolvane_mime_default", _Owned, c_char_p, _strv)
+_mime_apps = _declare(_launcher, "tolvane_mime_apps", _strv, c_char_p, _strv, c_int)
+_mime_set_default = _declare(
+    _launcher, "tolvane_mime_set_default", c_int, c_char_p, c_char_p, _error_p
+)
+_mime_add = _declare(_launcher, "tolvane_mime_add", c_int, c_char_p, c_char_p, _error_p)
+_mime_remove = _declare(_launcher, "tolvane_mime_remove", c_int, c_char_p, c_char_p, _error_p)
+_mime_reset = _declare(_launcher, "tolvane_mime_reset", c_int, c_char_p, _error_p)
+_mime_error_quark = _declare(_launcher, "tolvane_mime_error_quark", ctypes.c_uint32)
+_MIME_APPS = {"all": 0, "recommended": 1, "fallback": 2}  # TolvaneMimeApps
 
 _DESKTOP = DESKTOP_GROUP.encode()
 # What os.fsencode and os.fsdecode do, without their calls on each path.
@@ -736,8 +762,6 @@ class Entry(metaclass=_Constructors):
         return answer
 
 
-#: The names of the libraries' functions that the module calls.
-BOUND_FUNCTIONS = frozenset(_bound)
 
 
 # What the walk found, in its order: (desktop_id, path) for an entry, and
@@ -838,3 +862,124 @@ def _keyfile_pointer(key_file: _KeyFile) -> int:
     if gtype != _key_file_type or not pointer:
         raise TypeError("this PyGObject keeps GLib.KeyFile in an unknown layout")
     return pointer
+
+
+# Which application opens this: the rules are libtolvane-launcher's
+# "which application opens this" page.
+
+
+class MimeError(OSError):
+    """A write to the user's ``mimeapps.list`` that was refused; the file is
+    as it was.
+
+    :attr:`message` is the library's reason, :attr:`domain` and :attr:`code`
+    its GError's (``"tolvane-mime-error-quark"`` for a malformed type or ID
+    or one not installed, GLib's file and key-file errors for the file). As
+    an OSError, :attr:`errno` is set for GLib's file errors and
+    :attr:`strerror` is the reason.
+    """
+
+    def __init__(self, message: str, domain: str, code: int) -> None:
+        super().__init__(message)
+        self.message = message
+        self.domain = domain
+        self.code = code
+        if domain == _FILE_DOMAIN and 0 <= code < len(_FILE_ERRNO):
+            self.errno = _FILE_ERRNO[code]
+        self.strerror = message
+
+    def __str__(self) -> str:
+        return self.message
+
+
+def _mime_write(call: Callable[..., int], *args: bytes) -> None:
+    error = _ErrorLocation()
+    if call(*args, error):
+        return
+    e = error.contents
+    domain, code = _g_quark_to_string(e.domain).decode(), e.code
+    message = e.message.decode("utf-8", "replace")
+    _g_error_free(error)
+    raise MimeError(message, domain, code)
+
+
+def lookup(desktop_id: str) -> str | None:
+    """The file that an applications desktop-file ID names, as the walk gives
+    it (tolvane_lookup()), or ``None``."""
+    answer = _lookup(_WALK_APPLICATIONS, _name(desktop_id))
+    value = answer.value
+    if value is None:
+        return None
+    _g_free(answer)
+    return os.fsdecode(value)
+
+
+def default_for_type(mime_type: str, desktops: Iterable[str] | str | None = None) -> str | None:
+    """The desktop-file ID of the application that opens ``mime_type``
+    (tolvane_mime_default()), or ``None``. ``desktops`` is a list or a
+    ``:``-separated string; ``None`` reads ``XDG_CURRENT_DESKTOP``."""
+    return _text(_mime_default(_name(mime_type), _desktops(desktops)))
+
+
+def apps_for_type(
+    mime_type: str, which: str = "all", desktops: Iterable[str] | str | None = None
+) -> list[str]:
+    """The desktop-file IDs of the applications that open ``mime_type``, in
+    order of preference (tolvane_mime_apps()); ``which`` is ``"all"``,
+    ``"recommended"`` or ``"fallback"``."""
+    if which not in _MIME_APPS:
+        raise ValueError(f"which must be all, recommended or fallback, not {which!r}")
+    found = _strings(_mime_apps(_name(mime_type), _desktops(desktops), _MIME_APPS[which]))
+    return found if found is not None else []
+
+
+def type_for_name(file_name: PathLike) -> str | None:
+    """The MIME type of a file by its name (tolvane_mime_type_for_name()),
+    or ``None`` when no pattern matches; the file is not read."""
+    return _text(_mime_type_for_name(_path(file_name)))
+
+
+def mime_parents(mime_type: str) -> list[str]:
+    """Every type ``mime_type`` is a subclass of, nearest first
+    (tolvane_mime_parents())."""
+    found = _strings(_mime_parents(_name(mime_type)))
+    return found if found is not None else []
+
+
+def unalias(mime_type: str) -> str:
+    """The type ``mime_type`` is an alias of, or itself
+    (tolvane_mime_unalias())."""
+    answer = _text(_mime_unalias(_name(mime_type)))
+    return answer if answer is not None else mime_type
+
+
+def set_default_for_type(mime_type: str, desktop_id: str) -> None:
+    """Makes ``desktop_id`` the user's default for ``mime_type``
+    (tolvane_mime_set_default()); raises :class:`MimeError`."""
+    _mime_write(_mime_set_default, _name(mime_type), _name(desktop_id))
+
+
+def add_association(mime_type: str, desktop_id: str) -> None:
+    """Associates ``desktop_id`` with ``mime_type`` for the user
+    (tolvane_mime_add()); raises :class:`MimeError`."""
+    _mime_write(_mime_add, _name(mime_type), _name(desktop_id))
+
+
+def remove_association(mime_type: str, desktop_id: str) -> None:
+    """Takes the association of ``desktop_id`` with ``mime_type`` away for
+    the user (tolvane_mime_remove()); raises :class:`MimeError`."""
+    _mime_write(_mime_remove, _name(mime_type), _name(desktop_id))
+
+
+def reset_associations(mime_type: str) -> None:
+    """Forgets the user's choices for ``mime_type``
+    (tolvane_mime_reset()); raises :class:`MimeError`."""
+    _mime_write(_mime_reset, _name(mime_type))
+
+
+#: The domain of the MIME writes' own errors, as :attr:`MimeError.domain`.
+MIME_ERROR_DOMAIN = _g_quark_to_string(_mime_error_quark()).decode()
+
+
+#: The names of the libraries' functions that the module calls.
+BOUND_FUNCTIONS = frozenset(_bound)
