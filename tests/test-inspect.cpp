@@ -245,6 +245,15 @@ public:
       // Beside a FIFO of the same kind of name.
       { "fifo/good.desktop", "[Desktop Entry]\nName=G\nExec=good %u\n" },
       { "fifo-apps/applications/good.desktop", "[Desktop Entry]\nName=G\n" },
+      // Which application opens a type.
+      { "mime/applications/csrc.desktop",
+        "[Desktop Entry]\nType=Application\nName=C\nExec=c %f\n"
+        "MimeType=text/x-csrc;\n" },
+      { "mime/applications/viewer.desktop",
+        "[Desktop Entry]\nType=Application\nName=V\nExec=v %f\n"
+        "MimeType=text/plain;x-scheme-handler/tarn;\n" },
+      { "mime/mime/subclasses", "text/x-csrc text/plain\n" },
+      { "mime/mime/globs2", "50:text/x-csrc:*.c\n" },
       // Links to folders beside them, among them a loop of one link and a
       // loop of two.
       { "links/applications/x.desktop", "[Desktop Entry]\nName=X\n" },
@@ -365,7 +374,63 @@ const Env kAutostart = { { "XDG_CONFIG_HOME", "@T@/config" },
                          { "XDG_CONFIG_DIRS", "@T@/sys" },
                          { "XDG_CURRENT_DESKTOP", "Orvo" } };
 
+const Env kMime = { { "XDG_DATA_HOME", "@T@/mime" },
+                    { "XDG_DATA_DIRS", "@T@/nowhere" },
+                    { "XDG_CONFIG_HOME", "@T@/mime-config" },
+                    { "XDG_CONFIG_DIRS", "@T@/nowhere" } };
+
+// Each field ends with a NUL, and the application with one more.
+const char kZeroMime[] =
+    "default\0viewer.desktop\0@T@/mime/applications/viewer.desktop\0\0";
+
 const Case kCases[] = {
+  { .name = "mime: the default, then through a parent",
+    .args = { "--mime", "text/x-csrc" },
+    .out = { "default\tcsrc.desktop\t@T@/mime/applications/csrc.desktop\n"
+             "parent\tviewer.desktop\t@T@/mime/applications/viewer.desktop\t"
+             "text/plain\n" },
+    .whole = true,
+    .env = kMime },
+  { .name = "mime: a URI's scheme, -z",
+    .args = { "--mime", "-z", "TARN://x" },
+    .out = { std::string (kZeroMime, sizeof kZeroMime - 1) },
+    .whole = true,
+    .env = kMime },
+  { .name = "mime: for a name, as JSON",
+    .args = { "--mime", "--for-name", "--json", "main.c" },
+    .out = { "\"type\" : \"text/x-csrc\"", "\"why\" : \"default\"",
+             "\"id\" : \"csrc.desktop\"", "\"why\" : \"parent\"",
+             "\"parent\" : \"text/plain\"" },
+    .env = kMime },
+  { .name = "mime: no application exits 1",
+    .args = { "--mime", "image/x-none" },
+    .status = 1,
+    .whole = true,
+    .env = kMime },
+  { .name = "mime: a name without a type exits 1",
+    .args = { "--mime", "--for-name", "README" },
+    .status = 1,
+    .whole = true,
+    .env = kMime },
+  { .name = "mime: a default set",
+    .args = { "--mime", "text/plain", "viewer.desktop" },
+    .whole = true,
+    .env = kMime },
+  { .name = "mime: a default refused exits 2",
+    .args = { "--mime", "text/plain", "missing.desktop" },
+    .status = 2,
+    .err = { "tolvane-inspect: No installed application has the ID "
+             "\xe2\x80\x9cmissing.desktop\xe2\x80\x9d\n" },
+    .whole = true,
+    .env = kMime },
+  { .name = "mime takes a type",
+    .args = { "--mime" },
+    .status = 2,
+    .err = { "--mime takes a TYPE" } },
+  { .name = "for-name goes with mime only",
+    .args = { "--for-name", "@EX@" },
+    .status = 2,
+    .err = { "--for-name goes with --mime only" } },
   { .name = "no argument on a terminal inspects the example",
     .out = { "file                           @EX@\n",
              "locale                         C.UTF-8\n", "desktop_entry\n",
@@ -620,9 +685,9 @@ const Case kCases[] = {
              "[FILE\xe2\x80\xa6]\n\n"
              "Print every answer",
              "--get=FIELD", "--list", "--autostart", "--keep-going", "--argv",
-             "-z, --zero-terminated", "--json", "--version", "  Exec ",
-             " exec\n", "  Comment (translated) ", " comment_translated\n",
-             "Exit status:" } },
+             "--mime", "--for-name", "-z, --zero-terminated", "--json",
+             "--version", "  Exec ", " exec\n", "  Comment (translated) ",
+             " comment_translated\n", "Exit status:" } },
   { .name = "an unknown option",
     .args = { "--bogus" },
     .status = 2,
@@ -786,11 +851,13 @@ const Case kCases[] = {
   { .name = "z goes with argv only",
     .args = { "-z", "@EX@" },
     .status = 2,
-    .err = { "tolvane-inspect: -z goes with --argv only, without --json\n" } },
+    .err = { "tolvane-inspect: -z goes with --argv or --mime only, without "
+             "--json\n" } },
   { .name = "z does not go with JSON",
     .args = { "--argv", "-z", "--json", "@EX@" },
     .status = 2,
-    .err = { "tolvane-inspect: -z goes with --argv only, without --json\n" } },
+    .err = { "tolvane-inspect: -z goes with --argv or --mime only, without "
+             "--json\n" } },
 };
 
 // A failure names its case.

@@ -25,7 +25,7 @@ _tolvane_inspect ()
       awk -F '\t' '{ print $2; if ($1 != $2 && $1 !~ / /) print $1 }')
     mapfile -t COMPREPLY < <(compgen -W "$fields" -- "$cur")
   elif [[ $cur == -* ]]; then
-    mapfile -t COMPREPLY < <(compgen -W '--get --list --autostart --keep-going --argv --zero-terminated --json --version --help --' -- "$cur")
+    mapfile -t COMPREPLY < <(compgen -W '--get --list --autostart --keep-going --argv --mime --for-name --zero-terminated --json --version --help --' -- "$cur")
   fi
 }
 complete -o default -F _tolvane_inspect tolvane-inspect

@@ -665,6 +665,130 @@ print_commands (const char *file, const char *const *targets, bool json,
   return EXIT_FOUND;
 }
 
+/* The type that --mime's @arg stands for: itself; for a URI, its scheme's
+ * x-scheme-handler type; with @for_name, the type of a file by its name,
+ * or NULL. */
+static gchar *
+mime_type_of (const char *arg, bool for_name)
+{
+  if (for_name)
+    return tolvane_mime_type_for_name (arg);
+  g_autofree gchar *scheme = g_uri_parse_scheme (arg);
+  if (scheme == NULL)
+    return g_strdup (arg);
+  g_autofree gchar *lower = g_ascii_strdown (scheme, -1);
+  return g_strconcat ("x-scheme-handler/", lower, NULL);
+}
+
+/* The nearest of @parents through which @id is offered. */
+static const char *
+offered_through (const char *id, gchar **parents)
+{
+  for (gchar **parent = parents; *parent != NULL; parent++)
+    {
+      g_auto (GStrv) own =
+          tolvane_mime_apps (*parent, NULL, TOLVANE_MIME_APPS_RECOMMENDED);
+      if (g_strv_contains ((const gchar *const *) own, id))
+        return *parent;
+    }
+  return NULL;
+}
+
+/* One application of --mime: why it is there ("default", "type" for the
+ * type itself or "parent"), its ID, its file, and the parent. */
+static void
+print_mime_app (JsonOut *j, bool json, bool zero, const char *why,
+                const char *id, const char *parent)
+{
+  g_autofree gchar *path = tolvane_lookup (TOLVANE_WALK_APPLICATIONS, id);
+  if (json)
+    {
+      json_element (j);
+      json_open (j, '{');
+      json_member_string (j, "why", why);
+      json_member_string (j, "id", id);
+      json_member (j, "path");
+      if (path != NULL)
+        json_string (path);
+      else
+        fputs ("null", stdout);
+      if (parent != NULL)
+        json_member_string (j, "parent", parent);
+      json_close (j, '}');
+      return;
+    }
+  const char *fields[] = { why, id, path != NULL ? path : "", parent };
+  for (gsize i = 0; i < G_N_ELEMENTS (fields) && fields[i] != NULL; i++)
+    {
+      /* -z: each field ends with a NUL, and each application with one
+       * more, as --argv's arguments and commands do. */
+      bool last = i + 1 == G_N_ELEMENTS (fields) || fields[i + 1] == NULL;
+      if (zero)
+        fwrite (fields[i], 1, strlen (fields[i]) + 1, stdout);
+      else
+        {
+          g_autofree gchar *shown = escape (fields[i], 0);
+          fputs (shown, stdout);
+          putchar (last ? '\n' : '\t');
+        }
+    }
+  if (zero)
+    putchar ('\0');
+}
+
+/* --mime TYPE: the default application, then the others, each with why
+ * it is there; --mime TYPE ID: ID becomes the user's default. */
+static int
+print_mime (const char *arg, const char *set, bool for_name, bool json,
+            bool zero)
+{
+  g_autofree gchar *type = mime_type_of (arg, for_name);
+  if (type == NULL)
+    {
+      if (json)
+        puts ("null");
+      return EXIT_NOT_FOUND;
+    }
+  if (set != NULL)
+    {
+      g_autoptr (GError) error = NULL;
+      if (tolvane_mime_set_default (type, set, &error))
+        return EXIT_FOUND;
+      fail_line (error->message);
+      return EXIT_TROUBLE;
+    }
+  g_autofree gchar *chosen = tolvane_mime_default (type, NULL);
+  g_auto (GStrv) own =
+      tolvane_mime_apps (type, NULL, TOLVANE_MIME_APPS_RECOMMENDED);
+  g_auto (GStrv) fallback =
+      tolvane_mime_apps (type, NULL, TOLVANE_MIME_APPS_FALLBACK);
+  g_auto (GStrv) parents = tolvane_mime_parents (type);
+  JsonOut j = { 0, 0 };
+  if (json)
+    {
+      json_open (&j, '{');
+      json_member_string (&j, "type", type);
+      json_member (&j, "apps");
+      json_open (&j, '[');
+    }
+  if (chosen != NULL)
+    print_mime_app (&j, json, zero, "default", chosen, NULL);
+  for (gchar **id = own; *id != NULL; id++)
+    if (g_strcmp0 (*id, chosen) != 0)
+      print_mime_app (&j, json, zero, "type", *id, NULL);
+  for (gchar **id = fallback; *id != NULL; id++)
+    if (g_strcmp0 (*id, chosen) != 0)
+      print_mime_app (&j, json, zero, "parent", *id,
+                      offered_through (*id, parents));
+  if (json)
+    {
+      json_close (&j, ']');
+      json_close (&j, '}');
+      putchar ('\n');
+    }
+  return chosen != NULL ? EXIT_FOUND : EXIT_NOT_FOUND;
+}
+
 /* The example the tool shows with no FILE on a terminal: the installed
  * one, or $TOLVANE_EXAMPLE unless it is empty, for a program that is not
  * installed. */
@@ -697,7 +821,7 @@ main (int argc, char **argv)
 {
   gboolean json = FALSE, list = FALSE, keep_going = FALSE, version = FALSE;
   gboolean help = FALSE, list_fields = FALSE, autostart = FALSE;
-  gboolean exec_argv = FALSE, zero = FALSE;
+  gboolean exec_argv = FALSE, zero = FALSE, mime = FALSE, for_name = FALSE;
   g_auto (GStrv) get = NULL;
   g_auto (GStrv) files = NULL;
   GOptionEntry options[] = {
@@ -711,8 +835,16 @@ main (int argc, char **argv)
       "With --list, exit 0 even when a file is skipped", NULL },
     { "argv", 0, 0, G_OPTION_ARG_NONE, &exec_argv,
       "Print the commands of FILE's Exec line for the TARGETs after it", NULL },
+    { "mime", 0, 0, G_OPTION_ARG_NONE, &mime,
+      "Print the applications that open the type (or URI) FILE, the default "
+      "first; with an ID after it, make ID its default",
+      NULL },
+    { "for-name", 0, 0, G_OPTION_ARG_NONE, &for_name,
+      "With --mime, FILE is a file name whose type is asked", NULL },
     { "zero-terminated", 'z', 0, G_OPTION_ARG_NONE, &zero,
-      "With --argv, end each argument and each command with a NUL", NULL },
+      "With --argv or --mime, end each argument (or field) and each command "
+      "(or application) with a NUL",
+      NULL },
     { "json", 0, 0, G_OPTION_ARG_NONE, &json, "Print JSON", NULL },
     { "version", 0, 0, G_OPTION_ARG_NONE, &version,
       "Print the version and exit", NULL },
@@ -748,8 +880,9 @@ main (int argc, char **argv)
   g_autofree gchar *description = g_strdup_printf (
       "FIELD is one of these names or its JSON name, or GROUP/KEY for any "
       "key,\nas in \"%s/%s\":\n%s\n"
-      "Exit status: 0 on success; 1 when --get found no answer in any file\n"
-      "or --argv no Exec line; 2 for trouble: a usage error, a file or\n"
+      "Exit status: 0 on success; 1 when --get found no answer in any file,\n"
+      "--argv no Exec line or --mime no application; 2 for trouble: a usage\n"
+      "error, a refused --mime write, a file or\n"
       "folder that did not load, an Exec line that does not parse, or\n"
       "output that could not be written.\n"
       "See tolvane-inspect(1) for the JSON keys.",
@@ -787,8 +920,17 @@ main (int argc, char **argv)
     return usage_error ("--argv takes no --list and no --get");
   if (exec_argv && n_files == 0)
     return usage_error ("--argv takes a FILE, - for standard input");
-  if (zero && (!exec_argv || json))
-    return usage_error ("-z goes with --argv only, without --json");
+  if (for_name && !mime)
+    return usage_error ("--for-name goes with --mime only");
+  if (mime && (list || get != NULL || exec_argv))
+    return usage_error ("--mime takes no --list, --get or --argv");
+  if (mime && (n_files == 0 || n_files > 2))
+    return usage_error ("--mime takes a TYPE, and an ID to make its default");
+  if (zero && (!(exec_argv || mime) || json))
+    return usage_error ("-z goes with --argv or --mime only, without --json");
+  if (mime)
+    return close_stdout (print_mime (files[0], n_files > 1 ? files[1] : NULL,
+                                     for_name, json, zero));
   if (exec_argv)
     {
       /* The targets are not files to load: "-" among them is a target. */
