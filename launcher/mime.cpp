@@ -64,10 +64,13 @@
  * offered for types. tolvane_lookup() gives the file of an ID.
  *
  * The types an application opens come from its own `MimeType` list, each
- * unaliased: every entry of the walk is loaded. A folder's
- * `mimeinfo.cache` is never read, as nothing proves it up to date (an
- * entry dropped into a folder, or edited since, is not in it), so a folder
- * without one gives the same answers as a folder with a fresh one.
+ * unaliased: every file of the walk is read, and parsed when a line of it
+ * that starts with `MimeType` names the type asked, a parent or an alias
+ * of either (or when a `mimeapps.list` names its ID); a file that names
+ * none of them cannot list them. A folder's `mimeinfo.cache` is never
+ * read, as nothing proves it up to date (an entry dropped into a folder,
+ * or edited since, is not in it), so a folder without one gives the same
+ * answers as a folder with a fresh one.
  *
  * # mimeapps.list
  *
@@ -210,12 +213,20 @@ read_bounded (const gchar *path, gsize *length, GError **error)
                  "Larger than %" G_GSIZE_FORMAT " bytes", kMaxFile);
   else
     {
-      /* One byte more than the limit, to see a file that grew. */
-      data = static_cast<gchar *> (g_malloc (kMaxFile + 2));
-      gsize used = 0;
+      /* The size fstat saw, and one byte more to see the end; a file that
+       * grew since is read on, up to one byte past the limit. */
+      gsize capacity = (gsize) opened.st_size + 1, used = 0;
+      data = static_cast<gchar *> (g_malloc (capacity + 1));
       for (;;)
         {
-          gssize got = read (fd, data + used, kMaxFile + 1 - used);
+          if (used == capacity)
+            {
+              if (capacity > kMaxFile)
+                break;
+              capacity = MIN (capacity * 2, kMaxFile + 1);
+              data = static_cast<gchar *> (g_realloc (data, capacity + 1));
+            }
+          gssize got = read (fd, data + used, capacity - used);
           if (got < 0 && errno == EINTR)
             continue;
           if (got < 0)
@@ -224,9 +235,9 @@ read_bounded (const gchar *path, gsize *length, GError **error)
               g_clear_pointer (&data, g_free);
               break;
             }
-          used += got;
-          if (got == 0 || used > kMaxFile)
+          if (got == 0)
             break;
+          used += got;
         }
       if (data != NULL && used > kMaxFile)
         {
@@ -237,7 +248,6 @@ read_bounded (const gchar *path, gsize *length, GError **error)
       else if (data != NULL)
         {
           data[used] = '\0';
-          data = static_cast<gchar *> (g_realloc (data, used + 1));
           *length = used;
         }
     }
@@ -420,6 +430,7 @@ struct App
   gchar *id;
   gchar *path;
   guint base;        /* the walk's base folder it comes from */
+  bool loaded;       /* read and parsed; until then nothing below is known */
   bool installed;    /* by the rules above */
   bool parents;      /* SupportMimeParents */
   GHashTable *types; /* unaliased MimeType, a set */
@@ -436,13 +447,55 @@ app_free (gpointer data)
   g_free (app);
 }
 
-/* Loads @path and tells whether it is an installed application; its
- * SupportMimeParents and MimeType go to @app when given. */
+/* Whether a line of @text that starts with "MimeType" (after blanks, as
+ * the parser reads a key) mentions one of @needles: a file that has no
+ * such line cannot list them. memchr finds the lines at little cost;
+ * searching the whole file for each needle cost a third of a question. */
 bool
-load_installed (const gchar *path, const MimeDb *db, App *app)
+mentions (const gchar *text, gsize length, const GPtrArray *needles)
 {
+  static const gchar key[] = G_KEY_FILE_DESKTOP_KEY_MIME_TYPE;
+  const gchar *end = text + length;
+  for (const gchar *p = text; p < end;)
+    {
+      const gchar *nl = static_cast<const gchar *> (memchr (p, '\n', end - p));
+      const gchar *stop = nl != NULL ? nl : end;
+      while (p < stop && (*p == ' ' || *p == '\t'))
+        p++;
+      if ((gsize) (stop - p) > sizeof key - 1 &&
+          memcmp (p, key, sizeof key - 1) == 0)
+        for (guint i = 0; i < needles->len; i++)
+          {
+            const gchar *needle =
+                static_cast<const gchar *> (needles->pdata[i]);
+            if (memmem (p, stop - p, needle, strlen (needle)) != NULL)
+              return true;
+          }
+      p = stop + 1;
+    }
+  return false;
+}
+
+/* Reads @path and tells whether it is an installed application; its
+ * SupportMimeParents and MimeType go to @app when given. With @needles,
+ * a file that mentions none of them is left unparsed and @app unloaded:
+ * its MimeType cannot name them, and whether it is installed is only
+ * asked if a mimeapps.list names it. The file is read as the loads read
+ * it, whole and at most 1 MiB. */
+bool
+load_installed (const gchar *path, const MimeDb *db, App *app,
+                const GPtrArray *needles = NULL)
+{
+  gsize length = 0;
+  g_autofree gchar *data = read_bounded (path, &length, NULL);
+  if (data != NULL && needles != NULL && !mentions (data, length, needles))
+    return false;
+  if (app != NULL)
+    app->loaded = true;
+  if (data == NULL)
+    return false;
   g_autoptr (GCorvelEntry) entry =
-      tolvane_entry_load (path, G_KEY_FILE_NONE, NULL);
+      tolvane_entry_load_data (data, length, G_KEY_FILE_NONE, NULL);
   if (entry == NULL)
     return false;
   g_autofree gchar *type = g_corvel_entry_get_app_type (entry);
@@ -487,22 +540,61 @@ struct Context
   GPtrArray *lists;  /* ListFile, in order */
   guint n_bases = 0;
 
-  explicit Context (const gchar *const *desktops)
+  /* For the questions about @mime_type and its parents. */
+  Context (const gchar *const *desktops, const gchar *mime_type)
   {
+    type = g_strdup (db.unalias (mime_type));
     apps = g_ptr_array_new_with_free_func (app_free);
     by_id = g_hash_table_new (g_str_hash, g_str_equal);
     lists = g_ptr_array_new_with_free_func (list_file_free);
+    needles = make_needles (type);
     walk_apps ();
     read_lists (desktops);
   }
   ~Context ()
   {
+    g_free (type);
+    if (needles != NULL)
+      g_ptr_array_unref (needles);
     g_hash_table_unref (by_id);
     g_ptr_array_unref (apps);
     g_ptr_array_unref (lists);
   }
   Context (const Context &) = delete;
   Context &operator= (const Context &) = delete;
+
+  /* The spellings an entry's MimeType must hold to matter to a question:
+   * the type, its parents and the aliases of each. Most entries hold none,
+   * and are never parsed. NULL, and every entry parsed, when a spelling
+   * has a character that an escape in the file could stand for, as no
+   * well-formed type has. */
+  GPtrArray *needles = NULL;
+  gchar *type; /* the question's type, unaliased */
+
+  GPtrArray *make_needles (const gchar *type) const
+  {
+    GPtrArray *out = g_ptr_array_new_with_free_func (g_free);
+    g_auto (GStrv) parents = db.parents (type);
+    for (gint i = -1; i < 0 || parents[i] != NULL; i++)
+      {
+        const gchar *each = i < 0 ? type : parents[i];
+        g_ptr_array_add (out, g_strdup (each));
+        g_autoptr (GPtrArray) aliases = db.aliases_of (each);
+        for (guint j = 0; j < aliases->len; j++)
+          g_ptr_array_add (out,
+                           g_strdup (static_cast<gchar *> (aliases->pdata[j])));
+      }
+    for (guint i = 0; i < out->len; i++)
+      {
+        const gchar *needle = static_cast<const gchar *> (out->pdata[i]);
+        if (*needle == '\0' || strpbrk (needle, " \t\r\n\\;") != NULL)
+          {
+            g_ptr_array_unref (out);
+            return NULL;
+          }
+      }
+    return out;
+  }
 
   struct WalkState
   {
@@ -521,7 +613,7 @@ struct Context
     app->id = g_strdup (id);
     app->path = g_strdup (path);
     app->base = state->base;
-    app->installed = load_installed (path, &c->db, app);
+    app->installed = load_installed (path, &c->db, app, c->needles);
     g_ptr_array_add (c->apps, app);
     g_hash_table_insert (c->by_id, app->id, app);
     return TRUE;
@@ -612,6 +704,8 @@ struct Context
   App *installed (const gchar *id) const
   {
     App *app = static_cast<App *> (g_hash_table_lookup (by_id, id));
+    if (app != NULL && !app->loaded)
+      app->installed = load_installed (app->path, &db, app);
     return app != NULL && app->installed ? app : NULL;
   }
 
@@ -661,7 +755,7 @@ struct Context
           {
             App *app = static_cast<App *> (apps->pdata[i]);
             if ((gint) app->base == base && app->installed &&
-                g_hash_table_contains (app->types, type))
+                app->types != NULL && g_hash_table_contains (app->types, type))
               offer (app);
           }
       }
@@ -1319,8 +1413,8 @@ tolvane_mime_default (const gchar *mime_type, const gchar *const *desktops)
 {
   tolvane_return_val_if_fail (mime_type != NULL, NULL);
 
-  Context c (desktops);
-  return g_strdup (c.default_for (c.db.unalias (mime_type)));
+  Context c (desktops, mime_type);
+  return g_strdup (c.default_for (c.type));
 }
 
 /**
@@ -1348,8 +1442,8 @@ tolvane_mime_apps (const gchar *mime_type, const gchar *const *desktops,
                                   which == TOLVANE_MIME_APPS_FALLBACK,
                               NULL);
 
-  Context c (desktops);
-  const gchar *type = c.db.unalias (mime_type);
+  Context c (desktops, mime_type);
+  const gchar *type = c.type;
   g_autoptr (GPtrArray) found = g_ptr_array_new ();
   g_autoptr (GHashTable) seen = g_hash_table_new (g_str_hash, g_str_equal);
   g_autoptr (GHashTable) blacklist = new_blacklist ();
