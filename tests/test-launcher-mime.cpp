@@ -562,21 +562,35 @@ TEST_F (MimeWrites, RefusesAFolderItCannotWrite)
 }
 
 // With XDG_CONFIG_HOME relative, the Base Directory rules send the writes
-// to ~/.config: here the folder tolvane_walk_dirs() names, which is
-// derived the same way.
-TEST_F (MimeWrites, RelativeConfigHomeIsNotWrittenThrough)
+// to ~/.config. In a child of its own, with HOME in the tree, as GLib keeps
+// the home folder it first finds.
+TEST_F (MimeWrites, RelativeConfigHomeWritesToHome)
 {
-  ScopedEnv relative ("XDG_CONFIG_HOME", "relative-config");
-  g_auto (GStrv) dirs = tolvane_walk_dirs (TOLVANE_WALK_AUTOSTART);
-  g_autofree gchar *home_config = g_path_get_dirname (dirs[0]);
-  ASSERT_TRUE (g_path_is_absolute (home_config));
-  g_autofree gchar *expected =
-      g_build_filename (g_get_home_dir (), ".config", NULL);
-  EXPECT_STREQ (home_config, expected);
-  // A malformed type is refused before anything is read or made: no
-  // folder named relative-config appears wherever the process is.
-  g_autoptr (GError) error = NULL;
-  EXPECT_FALSE (tolvane_mime_reset ("nonsense", &error));
-  EXPECT_FALSE (g_file_test ("relative-config", G_FILE_TEST_EXISTS));
+  t.dir ("home");
+  t.dir ("cwd");
+  fflush (NULL);
+  pid_t pid = fork ();
+  ASSERT_GE (pid, 0);
+  if (pid == 0)
+    {
+      g_setenv ("HOME", t.at ("home").c_str (), TRUE);
+      g_setenv ("XDG_CONFIG_HOME", "relative", TRUE);
+      if (chdir (t.at ("cwd").c_str ()) != 0)
+        _exit (3);
+      if (t.at ("home") != g_get_home_dir ())
+        _exit (77);
+      _exit (tolvane_mime_add ("text/plain", "other.desktop", NULL) ? 0 : 1);
+    }
+  int status = 0;
+  ASSERT_EQ (waitpid (pid, &status, 0), pid);
+  ASSERT_TRUE (WIFEXITED (status));
+  if (WEXITSTATUS (status) == 77)
+    GTEST_SKIP () << "GLib had found the home folder before HOME was set";
+  EXPECT_EQ (WEXITSTATUS (status), 0);
+  EXPECT_EQ (read (t.at ("home/.config/mimeapps.list")),
+             "[Added Associations]\ntext/plain=other.desktop;\n");
+  EXPECT_FALSE (
+      g_file_test (t.at ("cwd/relative").c_str (), G_FILE_TEST_EXISTS));
+  EXPECT_EQ (read (user_list ()), "(none)");
 }
 } // namespace
