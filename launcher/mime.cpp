@@ -152,8 +152,9 @@
  * The suite's comparison (tests/test-launcher-mime-gio.cpp) names each:
  *
  * - GIO finds the applications for a type through `mimeinfo.cache`
- *   alone: an entry in a folder without one (or with an old one) is
- *   offered nowhere there, though a default that names it still works.
+ *   alone: an entry in a folder without one is offered nowhere there,
+ *   though a default that names it still works, and an entry edited
+ *   since the cache was written is offered for the types it listed then.
  * - GIO ignores `SupportMimeParents`: an entry that sets it false is
  *   offered for every subtype of the types it lists.
  * - GIO checks no association for a default: a default for `text/x-csrc`

@@ -53,6 +53,8 @@ struct MimeCase
   const char *current_desktop = "GNOME";
   // Applications folders below the root that get no mimeinfo.cache.
   std::vector<const char *> no_cache = {};
+  // Changes the tree after the caches are written, or NULL.
+  void (*after_cache) (const TempTree &t) = nullptr;
   // Lines that only GIO gives, and only the library gives.
   std::vector<const char *> gio_only = {};
   std::vector<const char *> lib_only = {};
@@ -278,6 +280,26 @@ const MimeCase kCases[] = {
       .differs = "the applications for a type come from the entries' own "
                  "MimeType lists; GIO reads only mimeinfo.cache, which "
                  "nobody wrote in the user's folder",
+  },
+  {
+      .name = "folder with an old mimeinfo.cache",
+      .build =
+          [] (const TempTree &t) {
+            t.file ("sys1/applications/edited.desktop", app ("image/png;"));
+            t.file ("sys1/applications/system.desktop", app ("text/plain;"));
+          },
+      .after_cache =
+          [] (const TempTree &t) {
+            t.file ("sys1/applications/edited.desktop", app ("text/plain;"));
+          },
+      .gio_only = { "default=system.desktop", "recommended=system.desktop;",
+                    "all=system.desktop;" },
+      .lib_only = { "default=edited.desktop",
+                    "recommended=edited.desktop;system.desktop;",
+                    "all=edited.desktop;system.desktop;" },
+      .differs = "the applications for a type come from the entries' own "
+                 "MimeType lists; GIO's cache still says what the entry "
+                 "listed when update-desktop-database last ran",
   },
   {
       .name = "implicit parent application/octet-stream",
@@ -638,6 +660,8 @@ TEST_P (MimeGio, SameAnswersButTheNamedDifferences)
   base_tree (t);
   c.build (t);
   index_folders (t, c.no_cache);
+  if (c.after_cache != nullptr)
+    c.after_cache (t);
   g_auto (GStrv) env = child_environment (&c, t);
   Lines a = split (
       run_case ((std::string ("ask/") + c.name).c_str (), t.path (), env));
