@@ -26,6 +26,25 @@
  * languages for an Exec line's %c; the reference lists each variable.
  * Nothing is kept between calls. */
 
+/**
+ * TOLVANE_ENTRY_MAX_SIZE:
+ *
+ * The most bytes a desktop entry may hold: tolvane_entry_load() reads no
+ * further and tolvane_entry_load_data() looks no further, and a larger
+ * entry is a %G_FILE_ERROR_FAILED that names this limit. Real entries are
+ * under 40 KB; 1 MiB leaves room.
+ */
+#define TOLVANE_ENTRY_MAX_SIZE 1048576
+
+/**
+ * TOLVANE_WALK_MAX_DEPTH:
+ *
+ * How many folders below its base folder tolvane_walk() reads: a folder
+ * deeper than this is reported as a trouble, a %G_FILE_ERROR_FAILED that
+ * names this limit, and not read. Real trees are a few folders deep.
+ */
+#define TOLVANE_WALK_MAX_DEPTH 64
+
 /* clang-format off */
 G_BEGIN_DECLS
 
@@ -213,8 +232,6 @@ typedef enum
  * @TOLVANE_MIME_ERROR_INVALID_TYPE: the MIME type is not well formed
  * @TOLVANE_MIME_ERROR_INVALID_ID: the desktop-file ID is not well formed
  * @TOLVANE_MIME_ERROR_NOT_INSTALLED: no installed application has the ID
- * @TOLVANE_MIME_ERROR_TOO_LARGE: the user's `mimeapps.list` is larger
- *   than the 1 MiB that is read of it
  *
  * Why a MIME write was refused; the file is left as it was.
  */
@@ -223,7 +240,6 @@ typedef enum
   TOLVANE_MIME_ERROR_INVALID_TYPE,
   TOLVANE_MIME_ERROR_INVALID_ID,
   TOLVANE_MIME_ERROR_NOT_INSTALLED,
-  TOLVANE_MIME_ERROR_TOO_LARGE,
 } TolvaneMimeError;
 
 TOLVANE_LAUNCHER_EXPORT

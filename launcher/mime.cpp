@@ -125,14 +125,14 @@
  * every other byte as it was: comments, blank lines, the order of groups
  * and keys, groups they do not know, other types' lines. The new file is
  * written beside the old one, flushed to disk and renamed over it, with
- * the old file's mode (0666 less the umask for a new one); the folder,
- * 0700, is made when
- * missing. A write is refused, and the file left as it was, when the file
- * is not a regular file (a symbolic link included), is larger than 1 MiB,
- * is not UTF-8 or does not parse as a key file (%G_FILE_ERROR,
- * %G_KEY_FILE_ERROR), when the type or the ID is not well formed, when a
- * default or an added association names an application that is not
- * installed (#TOLVANE_MIME_ERROR), and when the folder cannot be written.
+ * the old file's mode (0666 less the umask for a new one); the folder
+ * (0700) is made when missing. A write is refused, and the file left as it was, when the file
+ * is not a regular file (a symbolic link included), is larger than
+ * %TOLVANE_ENTRY_MAX_SIZE bytes (%G_FILE_ERROR_FAILED), is not UTF-8 or
+ * does not parse as a key file (%G_FILE_ERROR, %G_KEY_FILE_ERROR), when the
+ * type or the ID is not well formed, when a default or an added association
+ * names an application that is not installed (#TOLVANE_MIME_ERROR), and when
+ * the folder cannot be written.
  *
  * A well-formed type is `MEDIA/SUBTYPE`, each part 1 to 127 of the
  * characters `A-Z a-z 0-9 ! # $ & - ^ _ . +` that starts with a letter or
@@ -142,7 +142,8 @@
  * # Bounds
  *
  * Nothing that is not a regular file (or a link to one) is opened, and
- * nothing larger than 1 MiB is read: such a file, or one that cannot be
+ * nothing larger than %TOLVANE_ENTRY_MAX_SIZE bytes (1 MiB, as for an
+ * entry) is read: such a file, or one that cannot be
  * read or parsed, is skipped, as the walk skips a folder it cannot read.
  * Long lists, long lines and cycles cost time and memory in proportion to
  * the files' size.
@@ -172,7 +173,8 @@
 
 namespace
 {
-constexpr gsize kMaxFile = 1024 * 1024;
+/* As much as an entry may hold: more than any of these files needs. */
+constexpr gsize kMaxFile = TOLVANE_ENTRY_MAX_SIZE;
 
 const gchar kDefaultGroup[] = "Default Applications";
 const gchar kAddedGroup[] = "Added Associations";
@@ -210,8 +212,10 @@ read_bounded (const gchar *path, gsize *length, GError **error)
            opened.st_ino != seen.st_ino)
     tolvane_set_errno_error (error, EAGAIN);
   else if ((gsize) opened.st_size > kMaxFile)
-    g_set_error (error, TOLVANE_MIME_ERROR, TOLVANE_MIME_ERROR_TOO_LARGE,
-                 "Larger than %" G_GSIZE_FORMAT " bytes", kMaxFile);
+    g_set_error (error, G_FILE_ERROR, G_FILE_ERROR_FAILED,
+                 "Larger than %" G_GSIZE_FORMAT
+                 " bytes, the most this library reads of it",
+                 kMaxFile);
   else
     {
       /* The size fstat saw, and one byte more to see the end; a file that
@@ -242,8 +246,10 @@ read_bounded (const gchar *path, gsize *length, GError **error)
         }
       if (data != NULL && used > kMaxFile)
         {
-          g_set_error (error, TOLVANE_MIME_ERROR, TOLVANE_MIME_ERROR_TOO_LARGE,
-                       "Larger than %" G_GSIZE_FORMAT " bytes", kMaxFile);
+          g_set_error (error, G_FILE_ERROR, G_FILE_ERROR_FAILED,
+                       "Larger than %" G_GSIZE_FORMAT
+                       " bytes, the most this library reads of it",
+                       kMaxFile);
           g_clear_pointer (&data, g_free);
         }
       else if (data != NULL)

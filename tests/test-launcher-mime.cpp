@@ -508,8 +508,7 @@ const Refusal kRefusals[] = {
       t.file ("config-home/mimeapps.list",
               std::string (kGood) + "#" + std::string (1024 * 1024, 'x'));
     },
-    "text/plain", "plain.desktop", tolvane_mime_error_quark,
-    TOLVANE_MIME_ERROR_TOO_LARGE },
+    "text/plain", "plain.desktop", file_error, G_FILE_ERROR_FAILED },
 };
 
 class MimeRefusals : public MimeRules,

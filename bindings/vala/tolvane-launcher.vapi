@@ -76,8 +76,7 @@ namespace Tolvane {
 	public errordomain MimeError {
 		INVALID_TYPE,
 		INVALID_ID,
-		NOT_INSTALLED,
-		TOO_LARGE;
+		NOT_INSTALLED;
 		public static GLib.Quark quark ();
 	}
 
