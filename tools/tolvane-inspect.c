@@ -875,7 +875,7 @@ main (int argc, char **argv)
       "A FILE that is a folder stands for the entries found under it,\n"
       "- for standard input. With no FILE, standard input is read when it is\n"
       "not a terminal; otherwise the bundled example is inspected.\n"
-      "Loading, --list and --argv follow libtolvane-launcher's rules.");
+      "Loading, --list, --argv and --mime follow libtolvane-launcher's rules.");
   g_autofree gchar *table = field_table ();
   g_autofree gchar *description = g_strdup_printf (
       "FIELD is one of these names or its JSON name, or GROUP/KEY for any "
