@@ -211,7 +211,7 @@ read_bounded (const gchar *path, gsize *length, GError **error)
   else if (!S_ISREG (opened.st_mode) || opened.st_dev != seen.st_dev ||
            opened.st_ino != seen.st_ino)
     tolvane_set_errno_error (error, EAGAIN);
-  else if ((gsize) opened.st_size > kMaxFile)
+  else if (opened.st_size > (goffset) kMaxFile)
     g_set_error (error, G_FILE_ERROR, G_FILE_ERROR_FAILED,
                  "Larger than %" G_GSIZE_FORMAT
                  " bytes, the most this library reads of it",
