@@ -126,13 +126,13 @@
  * and keys, groups they do not know, other types' lines. The new file is
  * written beside the old one, flushed to disk and renamed over it, with
  * the old file's mode (0666 less the umask for a new one); the folder
- * (0700) is made when missing. A write is refused, and the file left as it was, when the file
- * is not a regular file (a symbolic link included), is larger than
- * %TOLVANE_ENTRY_MAX_SIZE bytes (%G_FILE_ERROR_FAILED), is not UTF-8 or
- * does not parse as a key file (%G_FILE_ERROR, %G_KEY_FILE_ERROR), when the
- * type or the ID is not well formed, when a default or an added association
- * names an application that is not installed (#TOLVANE_MIME_ERROR), and when
- * the folder cannot be written.
+ * (0700) is made when missing. A write is refused, and the file left as
+ * it was, when the file is not a regular file (a symbolic link included),
+ * is larger than %TOLVANE_ENTRY_MAX_SIZE bytes (%G_FILE_ERROR_FAILED), is
+ * not UTF-8 or does not parse as a key file (%G_FILE_ERROR,
+ * %G_KEY_FILE_ERROR), when the type or the ID is not well formed, when a
+ * default or an added association names an application that is not
+ * installed (#TOLVANE_MIME_ERROR), and when the folder cannot be written.
  *
  * A well-formed type is `MEDIA/SUBTYPE`, each part 1 to 127 of the
  * characters `A-Z a-z 0-9 ! # $ & - ^ _ . +` that starts with a letter or
