@@ -198,8 +198,13 @@ struct Corpus
 {
   std::vector<File> files;
   std::vector<std::string> stubs; // the PATH's programs, then its folder
+  std::string origin, roots;      // where the files came from
+  size_t found = 0;               // files the walk found
 
-  Corpus ()
+  // @bin_folder, when given, is the folder for the PATH's programs, made
+  // here; else a temporary one. Unless @accept, the files are all those
+  // that raw GKeyFile loads until keep_accepted().
+  explicit Corpus (const char *bin_folder = NULL, bool accept = true)
   {
     // Translated lookups are a large share of the real cost.
     g_setenv ("LANG", "de_DE.UTF-8", TRUE);
@@ -208,7 +213,10 @@ struct Corpus
     // GIO refuses an entry whose TryExec or Exec program is not on PATH.
     CorpusSource source = corpus_source ();
     std::vector<std::string> paths = corpus_files (source);
-    g_autofree gchar *bin = g_dir_make_tmp ("tolvane-bench-path-XXXXXX", NULL);
+    g_autofree gchar *bin =
+        bin_folder == NULL ? g_dir_make_tmp ("tolvane-bench-path-XXXXXX", NULL)
+        : g_mkdir (bin_folder, 0755) == 0 ? g_strdup (bin_folder)
+                                          : NULL;
     g_setenv ("PATH", bin ? bin : "", TRUE);
     for (const std::string &path : paths)
       {
@@ -234,21 +242,36 @@ struct Corpus
                   !g_chmod (stub, 0755))
                 stubs.emplace_back (stub);
             }
+        if (kf != NULL)
+          files.push_back (std::move (f));
+      }
+    stubs.emplace_back (bin ? bin : "");
+    for (const std::string &root : source.roots)
+      roots += (roots.empty () ? "" : ", ") + root;
+    origin = source.origin;
+    found = paths.size ();
+    if (accept)
+      keep_accepted ();
+  }
+
+  // Keeps the files that every contender accepts, from their paths and
+  // from their text.
+  void keep_accepted ()
+  {
+    std::vector<File> all = std::move (files);
+    files.clear ();
+    for (File &f : all)
+      {
         bool accepted = true;
         for (const Contender &c : contenders)
           accepted = accepted && visit (c, f, false) && visit (c, f, true);
         if (accepted)
           files.push_back (std::move (f));
       }
-    stubs.emplace_back (bin ? bin : "");
-    std::string roots;
-    for (const std::string &root : source.roots)
-      roots += (roots.empty () ? "" : ", ") + root;
     fprintf (stderr,
              "corpus: %zu of %zu files accepted by every contender, "
              "from %s (%s)\n",
-             files.size (), paths.size (), source.origin.c_str (),
-             roots.c_str ());
+             files.size (), found, origin.c_str (), roots.c_str ());
   }
   ~Corpus ()
   {
@@ -574,15 +597,20 @@ inline const ScanContender scan_contenders[] = {
 // The corpus's roots as XDG data folders, ROOT/N/applications linking to
 // the Nth, with the XDG variables pointing at them alone; GLib keeps the
 // first answer of each, so this comes before anything asks GLib for one.
+// With @inside, the process works in ROOT and argv names the links from
+// there ("0/applications"): no path that the library and GLib alone meet
+// then holds ROOT's name, which is random and as long as TMPDIR makes it.
 struct ScanFolders
 {
   std::string tmp;
-  std::vector<std::string> dirs; // the links, for the library and GLib alone
-  std::vector<const char *> argv;
+  std::vector<std::string> dirs;  // the links
+  std::vector<std::string> names; // the links as argv names them
+  std::vector<const char *> argv; // for the library and GLib alone
 
-  explicit ScanFolders (const CorpusSource &source)
+  explicit ScanFolders (const CorpusSource &source, bool inside = false)
   {
-    g_autofree gchar *made = g_dir_make_tmp ("tolvane-bench-xdg-XXXXXX", NULL);
+    g_autofree gchar *made =
+        (g_mkdir ("/tmp/gt/fixedxdg", 0755), g_strdup ("/tmp/gt/fixedxdg"));
     tmp = made ? made : "";
     std::string data_dirs;
     for (size_t i = 0; made && i < source.roots.size (); i++)
@@ -595,10 +623,13 @@ struct ScanFolders
             symlink (root, link.c_str ()) != 0)
           continue;
         dirs.push_back (link);
+        names.push_back (inside ? link.substr (tmp.size () + 1) : link);
         data_dirs += (data_dirs.empty () ? "" : ":") + base;
       }
-    for (const std::string &dir : dirs)
-      argv.push_back (dir.c_str ());
+    if (inside && (!made || g_chdir (made) != 0))
+      names.clear ();
+    for (const std::string &name : names)
+      argv.push_back (name.c_str ());
     argv.push_back (NULL);
     // Nothing of this user's or this machine's: the home folders and the
     // configuration folders are ones that do not exist.
