@@ -15,6 +15,7 @@
 
 #include <alloca.h>
 #include <dlfcn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -156,32 +157,36 @@ real_path (const char *path)
 __attribute__ ((noinline)) int
 gate (const char *dumps, const Contender *only, const char *program)
 {
-  // The XDG folders come first, before GLib reads the variables. The
-  // launcher scans are counted next, before any GIO call: GIO's first load
-  // starts a thread of its own, and what it does beside the count moves
-  // what libc's allocator and string functions execute for the scans.
-  ScanFolders folders (corpus_source (), true);
+  // The launcher scans are counted first, before any GIO call: GIO's first
+  // load starts a thread of its own, and what it does beside the count
+  // moves what libc's allocator and string functions execute for the
+  // scans. They walk the folders that main made, from inside them.
+  std::vector<std::string> names = ScanFolders::names_inside ();
+  std::vector<const char *> dirs;
+  for (const std::string &name : names)
+    dirs.push_back (name.c_str ());
+  dirs.push_back (NULL);
   Corpus corpus ("bin", false);
   std::vector<Work> works;
   // The launcher scan once by each, which must meet the same files and
   // answers for their counts to compare. GIO's only when it alone is
   // counted.
-  const ScanTally tally = library_launcher_scan (folders.argv.data ());
+  const ScanTally tally = library_launcher_scan (dirs.data ());
   for (const ScanContender &c : scan_contenders)
     {
       bool gio = strcmp (c.name, "gio") == 0;
       if (only == NULL ? gio : strcmp (only->name, c.name) != 0)
         continue;
-      if (!gio && !(c.scan (folders.argv.data ()) == tally))
+      if (!gio && !(c.scan (dirs.data ()) == tally))
         {
           fprintf (stderr, "bench-gate: the launcher scan by %s differs\n",
                    c.name);
           return 1;
         }
       if (tally.files >= scan_files)
-        works.push_back (
-            { std::string ("launcher-scan/") + c.name, (double) tally.files,
-              [&folders, &c] { c.scan (folders.argv.data ()); }, true });
+        works.push_back ({ std::string ("launcher-scan/") + c.name,
+                           (double) tally.files,
+                           [&dirs, &c] { c.scan (dirs.data ()); }, true });
     }
   if (tally.files < scan_files)
     fprintf (stderr, "bench-gate: no launcher scan, %zu files\n", tally.files);
@@ -298,20 +303,33 @@ main (int argc, char **argv)
   if (!RUNNING_ON_VALGRIND)
     {
       // Again, under callgrind, which counts only when asked; uncompressed
-      // names make the dumps plain to read.
-      // The dumps are read back from inside the scan's folder (ScanFolders).
+      // names make the dumps plain to read. The dumps are read back from
+      // inside the scan's folders, which this process makes and removes,
+      // so that the counted one holds none of their names in its heap,
+      // nor, in any path it meets, their random and variable part.
       g_mkdir_with_parents (dumps, 0755);
       std::string folder = real_path (dumps);
       g_autofree gchar *out =
           g_strdup_printf ("--callgrind-out-file=%s/section", folder.c_str ());
       g_autofree gchar *dumps_arg =
           g_strdup_printf ("--dumps=%s", folder.c_str ());
-      // The launcher row counts libc's malloc, which these change: meson
-      // test sets the first to fill every block, which costs by its size.
-      for (const char *name :
-           { "MALLOC_PERTURB_", "MALLOC_CHECK_", "GLIBC_TUNABLES" })
-        g_unsetenv (name);
       std::string self = real_path ("/proc/self/exe");
+      ScanFolders folders (corpus_source (), true);
+      // The counted run has an environment of its own, the same wherever
+      // it runs: libc's getenv, which GLib calls for every program looked
+      // for on PATH, costs by the variables it passes over, and meson
+      // test's MALLOC_PERTURB_, G_DEBUG and G_SLICE, or a user's
+      // GLIBC_TUNABLES, change what the allocators execute.
+      std::vector<std::string> env;
+      for (const char *name :
+           { "TOLVANE_CORPUS", "XDG_DATA_DIRS", "XDG_DATA_HOME",
+             "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS", "XDG_CURRENT_DESKTOP" })
+        if (const char *value = g_getenv (name))
+          env.push_back (std::string (name) + "=" + value);
+      std::vector<const char *> envp;
+      for (const std::string &variable : env)
+        envp.push_back (variable.c_str ());
+      envp.push_back (NULL);
       std::vector<const char *> args = { "valgrind",
                                          "--quiet",
                                          "--tool=callgrind",
@@ -326,10 +344,19 @@ main (int argc, char **argv)
           who ? g_strdup_printf ("--callgrind=%s", who) : NULL;
       args.push_back (who_arg);
       args.push_back (NULL);
-      execvp ("valgrind", (char **) args.data ());
-      fprintf (stderr, "bench-gate: cannot run valgrind: %s\n",
-               strerror (errno));
-      return 2;
+      fflush (NULL);
+      int status = 0;
+      g_autoptr (GError) error = NULL;
+      if (!g_spawn_sync (NULL, (char **) args.data (), (char **) envp.data (),
+                         (GSpawnFlags) (G_SPAWN_SEARCH_PATH |
+                                        G_SPAWN_CHILD_INHERITS_STDIN),
+                         NULL, NULL, NULL, NULL, &status, &error))
+        {
+          fprintf (stderr, "bench-gate: cannot run valgrind: %s\n",
+                   error->message);
+          return 2;
+        }
+      return WIFEXITED (status) ? WEXITSTATUS (status) : 2;
     }
 
   // The stack starts below the arguments and the environment, whose

@@ -202,8 +202,8 @@ struct Corpus
   size_t found = 0;               // files the walk found
 
   // @bin_folder, when given, is the folder for the PATH's programs, made
-  // here; else a temporary one. Unless @accept, the files are all those
-  // that raw GKeyFile loads until keep_accepted().
+  // here in the current folder; else a temporary one. Unless @accept, the
+  // files are all those that raw GKeyFile loads until keep_accepted().
   explicit Corpus (const char *bin_folder = NULL, bool accept = true)
   {
     // Translated lookups are a large share of the real cost.
@@ -217,7 +217,14 @@ struct Corpus
         bin_folder == NULL ? g_dir_make_tmp ("tolvane-bench-path-XXXXXX", NULL)
         : g_mkdir (bin_folder, 0755) == 0 ? g_strdup (bin_folder)
                                           : NULL;
-    g_setenv ("PATH", bin ? bin : "", TRUE);
+    // GLib names a program found through a relative PATH by its absolute
+    // path, which would be as long as the current folder's: through
+    // /proc/self/cwd it is the same wherever that folder is.
+    std::string path = bin == NULL ? ""
+                       : bin_folder == NULL
+                           ? bin
+                           : "/proc/self/cwd/" + std::string (bin);
+    g_setenv ("PATH", path.c_str (), TRUE);
     for (const std::string &path : paths)
       {
         g_autofree gchar *text = NULL;
@@ -598,8 +605,9 @@ inline const ScanContender scan_contenders[] = {
 // the Nth, with the XDG variables pointing at them alone; GLib keeps the
 // first answer of each, so this comes before anything asks GLib for one.
 // With @inside, the process works in ROOT and argv names the links from
-// there ("0/applications"): no path that the library and GLib alone meet
-// then holds ROOT's name, which is random and as long as TMPDIR makes it.
+// there ("0/applications", as names_inside() gives them to a program it
+// starts): no path that the library and GLib alone meet then holds ROOT's
+// name, which is random and as long as TMPDIR makes it.
 struct ScanFolders
 {
   std::string tmp;
@@ -609,8 +617,7 @@ struct ScanFolders
 
   explicit ScanFolders (const CorpusSource &source, bool inside = false)
   {
-    g_autofree gchar *made =
-        (g_mkdir ("/tmp/gt/fixedxdg", 0755), g_strdup ("/tmp/gt/fixedxdg"));
+    g_autofree gchar *made = g_dir_make_tmp ("tolvane-bench-xdg-XXXXXX", NULL);
     tmp = made ? made : "";
     std::string data_dirs;
     for (size_t i = 0; made && i < source.roots.size (); i++)
@@ -640,6 +647,18 @@ struct ScanFolders
          { "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS" })
       g_setenv (name, none.c_str (), TRUE);
     g_setenv ("XDG_CURRENT_DESKTOP", scan_desktops[0], TRUE);
+  }
+  // The links, from inside ROOT.
+  static std::vector<std::string> names_inside ()
+  {
+    std::vector<std::string> found;
+    for (size_t i = 0;; i++)
+      {
+        std::string link = std::to_string (i) + "/applications";
+        if (!g_file_test (link.c_str (), G_FILE_TEST_EXISTS))
+          return found;
+        found.push_back (link);
+      }
   }
   ~ScanFolders ()
   {
