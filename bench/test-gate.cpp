@@ -4,7 +4,7 @@
 // The gate's verdict on synthetic counts, one named case per fault it must
 // catch; then the gate itself on a library with a planted slowdown.
 #include "gate.h"
-#include "support.h"
+#include "temp-tree.h"
 
 #include <glib.h>
 #include <glib/gstdio.h>
