@@ -74,8 +74,10 @@ read_dump (const std::string &path, const std::string &work,
     {
       const char *l = *line, *value = strchr (l, '=');
       bool mine = ours.count (ob) > 0;
-      if (g_str_has_prefix (l, "summary: "))
-        total = g_ascii_strtod (l + strlen ("summary: "), NULL);
+      // The sum of the dump's own lines: its summary is taken against the
+      // dump before, which callgrind loses when it stops following.
+      if (g_str_has_prefix (l, "totals: "))
+        total = g_ascii_strtod (l + strlen ("totals: "), NULL);
       else if (g_ascii_isdigit (l[0]))
         {
           const char *cost = strchr (l, ' ');
