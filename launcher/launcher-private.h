@@ -2,44 +2,16 @@
  * SPDX-License-Identifier: LGPL-2.1-or-later
  */
 
-/* Internal to the launcher library: the precondition checks and what more
- * than one module needs. Nothing here may reach into the core's private
- * headers: the core is used through tolvane-glib.h alone. */
+/* Internal to the launcher library: what more than one module needs, and
+ * the precondition checks that both libraries take from common/. Nothing
+ * here may reach into the core's private headers: the core is used
+ * through tolvane-glib.h alone. */
 #ifndef TOLVANE_LAUNCHER_PRIVATE_H
 #define TOLVANE_LAUNCHER_PRIVATE_H
 
 #include "tolvane-launcher.h"
 
-/* g_return_val_if_fail() names the function through G_STRFUNC, which in C++
- * is the whole signature; callers expect the plain exported name, as the
- * core gives it. */
-#define tolvane_return_val_if_fail(expr, val)                                  \
-  G_STMT_START                                                                 \
-  {                                                                            \
-    if (G_LIKELY (expr))                                                       \
-      {                                                                        \
-      }                                                                        \
-    else                                                                       \
-      {                                                                        \
-        g_return_if_fail_warning (NULL, __func__, #expr);                      \
-        return (val);                                                          \
-      }                                                                        \
-  }                                                                            \
-  G_STMT_END
-
-#define tolvane_return_if_fail(expr)                                           \
-  G_STMT_START                                                                 \
-  {                                                                            \
-    if (G_LIKELY (expr))                                                       \
-      {                                                                        \
-      }                                                                        \
-    else                                                                       \
-      {                                                                        \
-        g_return_if_fail_warning (NULL, __func__, #expr);                      \
-        return;                                                                \
-      }                                                                        \
-  }                                                                            \
-  G_STMT_END
+#include "precondition.h"
 
 /* A failed system call as the caller sees it: GLib's file error for
  * @errsv, in GLib's words, without the path, which the caller has. */

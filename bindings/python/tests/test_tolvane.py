@@ -84,10 +84,10 @@ def example():
 
 
 def test_every_accessor_of_the_list_is_a_property():
-    """src/accessors.def names every fixed-key accessor once: each is a
+    """common/accessors.def names every fixed-key accessor once: each is a
     property of its kind on its C function, with an expected answer above."""
     listed = re.findall(r"^TOLVANE_ACCESSOR \((\w+), \w+, (\w+),",
-                        (ROOT / "src" / "accessors.def").read_text(), re.M)
+                        (ROOT / "common" / "accessors.def").read_text(), re.M)
     kinds = {"TEXT": tolvane._Text, "LIST": tolvane._List, "BOOL": tolvane._Bool,
              "BOOL_TRUE_WHEN_MISSING": tolvane._Bool}
     names = []

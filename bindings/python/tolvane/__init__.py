@@ -256,7 +256,7 @@ def _desktops(desktops: Iterable[str] | str | None) -> Any:
 # The properties of the fixed-key accessors, one class for each kind. A
 # getter calls its C function straight away: no lookup by name, and no
 # other Python call on the way. `function` names the C function, which the
-# tests match against src/accessors.def.
+# tests match against common/accessors.def.
 
 _T = TypeVar("_T")
 
