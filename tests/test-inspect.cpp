@@ -1349,6 +1349,44 @@ TEST_F (Inspector, EndlessStandardInputStops)
     }
 }
 
+// The README's samples of ./run inspect print what the tool prints, run
+// from the top of the tree as ./run runs it, wherever that is, with no
+// FILE on /dev/null, and whatever the XDG folders of the machine hold.
+TEST_F (Inspector, ReadmeSamples)
+{
+  g_autofree gchar *tools =
+      g_path_get_dirname (g_getenv ("TOLVANE_MAN_SOURCE"));
+  g_autofree gchar *top = g_path_get_dirname (tools);
+  g_autofree gchar *readme_path = g_build_filename (top, "README.md", NULL);
+  g_autofree gchar *readme = NULL;
+  ASSERT_TRUE (g_file_get_contents (readme_path, &readme, NULL, NULL));
+  const std::string prompt = "    $ ./run inspect";
+  g_auto (GStrv) lines = g_strsplit (readme, "\n", -1);
+  int samples = 0;
+  for (gchar **l = lines; *l != NULL; l++)
+    {
+      if (!g_str_has_prefix (*l, prompt.c_str ()))
+        continue;
+      SCOPED_TRACE (*l);
+      samples++;
+      std::string shown;
+      for (gchar **o = l + 1; *o != NULL && g_str_has_prefix (*o, "    ") &&
+                              !g_str_has_prefix (*o, "    $");
+           o++)
+        shown += std::string (*o + 4) + "\n";
+      g_auto (GStrv) words = NULL;
+      ASSERT_TRUE (
+          g_shell_parse_argv (*l + prompt.size (), NULL, &words, NULL) ||
+          *(*l + prompt.size ()) == '\0');
+      Strv args (words, words + (words ? g_strv_length (words) : 0));
+      Outcome got =
+          inspect (args, { .env = kNoXdg, .in_path = "/dev/null", .cwd = top });
+      EXPECT_EQ (got.status, 0) << escaped (got.err);
+      EXPECT_EQ (got.out, shown);
+    }
+  EXPECT_GE (samples, 2);
+}
+
 // What -z is for: xargs -0 gets exactly the arguments of one command.
 TEST_F (Inspector, ZeroTerminatedFeedsXargs)
 {
