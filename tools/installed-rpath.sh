@@ -12,7 +12,8 @@ build=$1 libdir=$2 readelf=$3
 dest=$(mktemp -d)
 trap 'rm -rf "$dest"' EXIT
 
-meson install -C "$build" --no-rebuild --quiet --destdir "$dest" >/dev/null
+meson install -C "$build" --no-rebuild --quiet --destdir "$dest" >/dev/null ||
+  { echo "FAIL: meson install into $dest"; exit 1; }
 tool=$dest$(dirname "$libdir")/bin/tolvane-inspect
 [ -x "$tool" ] || tool=$(find "$dest" -path '*/bin/tolvane-inspect' | head -1)
 [ -x "$tool" ] || { echo "FAIL: no tolvane-inspect installed"; exit 1; }
