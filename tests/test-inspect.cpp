@@ -1321,10 +1321,10 @@ TEST_P (HostileTarget, ComesOutWhole)
 INSTANTIATE_TEST_SUITE_P (Inspector, HostileTarget,
                           ::testing::ValuesIn (kHostileTargets), CaseName ());
 
-// An endless standard input ends with the size error, having read little
-// more than the limit: under an address-space limit far below what
-// reading on would take. Sanitizers and emulators reserve more address
-// space than any such limit, so there it only has to end.
+// An endless standard input ends with the library's reason for one byte
+// past the size limit, having read no more: under an address-space limit
+// far below what reading on would take. Sanitizers and emulators reserve more
+// address space than any such limit, so there it only has to end.
 TEST_F (Inspector, EndlessStandardInputStops)
 {
   if (!g_file_test ("/dev/zero", G_FILE_TEST_EXISTS))
@@ -1335,6 +1335,13 @@ TEST_F (Inspector, EndlessStandardInputStops)
 #endif
   if (g_getenv ("TOLVANE_EXE_WRAPPER") != NULL)
     limit.clear ();
+  // The library's reason for what the tool read: one byte past the limit.
+  std::string zeros (kEntryMaxSize + 1, '\0');
+  g_autoptr (GError) error = NULL;
+  g_autoptr (GCorvelEntry) entry = tolvane_entry_load_data (
+      zeros.data (), zeros.size (), G_KEY_FILE_NONE, &error);
+  ASSERT_EQ (entry, nullptr);
+  std::string reason = error->message;
   for (const char *mode : { "--json", "--argv" })
     {
       SCOPED_TRACE (mode);
@@ -1342,10 +1349,7 @@ TEST_F (Inspector, EndlessStandardInputStops)
           run (inspect_argv ({ mode, "-" }, limit), { .in_path = "/dev/zero" });
       EXPECT_EQ (got.status, 2);
       EXPECT_EQ (got.out, "");
-      EXPECT_EQ (got.err.rfind ("tolvane-inspect: standard input: ", 0), 0u)
-          << escaped (got.err);
-      EXPECT_EQ (std::count (got.err.begin (), got.err.end (), '\n'), 1)
-          << escaped (got.err);
+      EXPECT_EQ (got.err, "tolvane-inspect: standard input: " + reason + "\n");
     }
 }
 

@@ -24,7 +24,7 @@
 #include <unistd.h>
 
 /* The launcher library's limit on an entry's size, which standard input
- * keeps too. */
+ * keeps too; 1 MiB where the library's header does not name it. */
 #ifndef TOLVANE_ENTRY_MAX_SIZE
 #define TOLVANE_ENTRY_MAX_SIZE (1024 * 1024)
 #endif
@@ -85,23 +85,21 @@ usage_error (const char *message)
   return EXIT_TROUBLE;
 }
 
-/* Standard input, read up to the size of the largest entry that loads,
- * so that an endless input ends with an error and bounded memory. */
+/* Standard input up to one byte past the largest entry that loads: the
+ * launcher library refuses that byte with its own reason, and nothing
+ * further is read, so that an endless input ends at once, in bounded
+ * memory. */
 static GString *
 read_stdin (GError **error)
 {
   g_autoptr (GString) text = g_string_new (NULL);
   char chunk[65536];
-  size_t n;
-  while ((n = fread (chunk, 1, sizeof chunk, stdin)) > 0)
+  size_t n = 1;
+  while (n > 0 && text->len <= TOLVANE_ENTRY_MAX_SIZE)
     {
-      if (n > TOLVANE_ENTRY_MAX_SIZE - text->len)
-        {
-          g_set_error (error, G_FILE_ERROR, G_FILE_ERROR_FAILED,
-                       "Larger than the %u bytes an entry may have",
-                       (unsigned) TOLVANE_ENTRY_MAX_SIZE);
-          return NULL;
-        }
+      n = fread (chunk, 1,
+                 MIN (sizeof chunk, TOLVANE_ENTRY_MAX_SIZE + 1 - text->len),
+                 stdin);
       g_string_append_len (text, chunk, n);
     }
   if (ferror (stdin))
@@ -775,8 +773,7 @@ parse_options (Options *o, int *argc, char ***argv)
     { "get", 0, 0, G_OPTION_ARG_FILENAME_ARRAY, &o->get,
       "Print only the answer FIELD, one list item a line", "FIELD" },
     { "list", 0, 0, G_OPTION_ARG_NONE, &o->list,
-      "List the desktop entries a launcher sees, in the XDG folders or in "
-      "the FOLDERs given",
+      "List the entries a launcher sees, in the FOLDERs or the XDG ones",
       NULL },
     { "autostart", 0, 0, G_OPTION_ARG_NONE, &o->autostart,
       "With --list, list what a session starts", NULL },
