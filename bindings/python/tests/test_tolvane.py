@@ -25,6 +25,7 @@ from pathlib import Path
 import pytest
 
 import tolvane
+from skip import TOLVANE_TEST_SKIP
 from tolvane import DESKTOP_GROUP, Entry, LoadError
 
 ROOT = Path(__file__).resolve().parents[3]
@@ -521,9 +522,6 @@ def test_autostart_reads_each_folder_alone(tmp_path, monkeypatch):
         ("a.desktop", str(system / "autostart" / "a.desktop")), want[1]]
 
 
-# The status of a child that could not drop its privileges, as that of
-# run_unprivileged in tests/support.h: the case is skipped.
-CANNOT_RUN_UNPRIVILEGED = 125
 
 
 def run_unprivileged(folder, body):
@@ -531,7 +529,9 @@ def run_unprivileged(folder, body):
     root; what it returns (a str) comes back through a pipe. The module and
     its libraries are loaded before the fork, so the child reads nothing of
     the checkout, and paths relative to ``folder`` spare it the folders
-    above, wherever the checkout and the temporary folder live."""
+    above, wherever the checkout and the temporary folder live. A child
+    that cannot drop root exits with TOLVANE_TEST_SKIP, as
+    run_unprivileged in tests/support.h does, and the case is skipped."""
     read_end, write_end = os.pipe()
     pid = os.fork()
     if pid == 0:
@@ -545,7 +545,7 @@ def run_unprivileged(folder, body):
                     os.setgid(65534)
                     os.setuid(65534)
                 except OSError:
-                    status = CANNOT_RUN_UNPRIVILEGED
+                    status = TOLVANE_TEST_SKIP
                     raise
             with os.fdopen(write_end, "w") as report:
                 report.write(body())
@@ -558,7 +558,7 @@ def run_unprivileged(folder, body):
     with os.fdopen(read_end) as report:
         found = report.read()
     status = os.waitstatus_to_exitcode(os.waitpid(pid, 0)[1])
-    if status == CANNOT_RUN_UNPRIVILEGED:
+    if status == TOLVANE_TEST_SKIP:
         pytest.skip("cannot run unprivileged")
     assert status == 0
     return found
