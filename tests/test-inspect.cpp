@@ -255,7 +255,8 @@ public:
       { "folder/a.desktop~", "[Desktop Entry]\nName=a backup\n" },
       { "folder/b.desktop.bak", "[Desktop Entry]\nName=a backup\n" },
       // Beside a FIFO of the same kind of name.
-      { "fifo/good.desktop", "[Desktop Entry]\nName=G\nExec=good %u\n" },
+      { "fifo/good.desktop",
+        "[Desktop Entry]\nType=Application\nName=G\nExec=good %u\n" },
       { "fifo-apps/applications/good.desktop", "[Desktop Entry]\nName=G\n" },
       // Links to folders beside them, among them a loop of one link and a
       // loop of two.
@@ -516,8 +517,8 @@ const Case kCases[] = {
     .whole = true },
   { .name = "list reads a link to a desktop file",
     .args = { "--list" },
-    .out = { "to-good.desktop\t\tG\tfalse\tfalse\t\t"
-             "@T@/linked/applications/to-good.desktop\tfalse\n" },
+    .out = { "to-good.desktop\tApplication\tG\tfalse\tfalse\t\t"
+             "@T@/linked/applications/to-good.desktop\ttrue\n" },
     .whole = true,
     .env = { { "XDG_DATA_HOME", "@T@/linked" },
              { "XDG_DATA_DIRS", "@T@/nowhere" } } },
@@ -897,7 +898,7 @@ const Case kCases[] = {
     .args = { "--argv", "-" },
     .out = { "app\n" },
     .whole = true,
-    .in = "[Desktop Entry]\nExec=app %k\n" },
+    .in = "[Desktop Entry]\nType=Application\nExec=app %k\n" },
   { .name = "argv: after dash dash a target may start with a dash",
     .args = { "--argv", "--", "@T@/argv/app.desktop", "-x" },
     .out = { "app\n--name=A B\n-x\n" },
@@ -1279,22 +1280,30 @@ class HostileTarget : public Inspector,
 
 // Each field code bare, in quotes, and inside the shell text of sh -c in
 // either quotes. Every line prints its one target between brackets, so
-// running the command shows whether the target came out whole.
-const char *const kTargetPlaces[] = {
-  "printf [%%s] %@",
-  "printf [%%s] \"%@\"",
-  "sh -c 'printf \"[%%s]\" %@'",
-  "sh -c \"printf '[%%s]' %@\"",
+// running the command shows whether the target came out whole. Inside
+// quotes the value is one word of the shell text that the quotes hold,
+// which for printf alone is the argument itself.
+struct TargetPlace
+{
+  const char *exec; // @ stands for the code's letter
+  bool shell_word;  // the last argument is the target as a shell word
+};
+
+const TargetPlace kTargetPlaces[] = {
+  { "printf [%%s] %@", false },
+  { "printf [%%s] \"%@\"", true },
+  { "sh -c 'printf \"[%%s]\" %@'", false },
+  { "sh -c \"printf '[%%s]' %@\"", false },
 };
 
 TEST_P (HostileTarget, ComesOutWhole)
 {
   const HostileCase &c = GetParam ();
   TempTree tree;
-  for (const char *place : kTargetPlaces)
+  for (const TargetPlace &place : kTargetPlaces)
     for (char code : { 'f', 'F', 'u', 'U' })
       {
-        std::string exec = replace_all (place, "@", std::string (1, code));
+        std::string exec = replace_all (place.exec, "@", std::string (1, code));
         SCOPED_TRACE (exec);
         std::string file = tree.file (
             "app.desktop", "[Desktop Entry]\nType=Application\nExec=" +
@@ -1306,12 +1315,21 @@ TEST_P (HostileTarget, ComesOutWhole)
         JsonArray *commands = json_node_get_array (root);
         ASSERT_EQ (json_array_get_length (commands), 1u) << escaped (got.out);
         JsonArray *command = json_array_get_array_element (commands, 0);
-        std::vector<const char *> argv;
+        Strv argv;
         for (guint i = 0; i < json_array_get_length (command); i++)
           argv.push_back (json_array_get_string_element (command, i));
-        argv.push_back (nullptr);
-        Outcome ran =
-            run ({ argv.begin (), argv.end () - 1 }, { .cwd = tree.path () });
+        if (place.shell_word)
+          {
+            g_auto (GStrv) words = NULL;
+            ASSERT_TRUE (
+                g_shell_parse_argv (argv.back ().c_str (), NULL, &words, NULL))
+                << escaped (got.out);
+            EXPECT_EQ (Strv (words, words + g_strv_length (words)),
+                       Strv{ c.target })
+                << escaped (got.out);
+            continue;
+          }
+        Outcome ran = run (argv, { .cwd = tree.path () });
         EXPECT_EQ (ran.status, 0) << escaped (ran.err);
         EXPECT_EQ (ran.out, "[" + std::string (c.target) + "]")
             << escaped (got.out);
