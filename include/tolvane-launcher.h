@@ -26,6 +26,25 @@
  * languages for an Exec line's %c; the reference lists each variable.
  * Nothing is kept between calls. */
 
+/**
+ * TOLVANE_ENTRY_MAX_SIZE:
+ *
+ * The most bytes a desktop entry may hold: tolvane_entry_load() reads no
+ * further and tolvane_entry_load_data() looks no further, and a larger
+ * entry is a %G_FILE_ERROR_FAILED that names this limit. Real entries are
+ * under 40 KB; 1 MiB leaves room.
+ */
+#define TOLVANE_ENTRY_MAX_SIZE 1048576
+
+/**
+ * TOLVANE_WALK_MAX_DEPTH:
+ *
+ * How many folders below its base folder tolvane_walk() reads: a folder
+ * deeper than this is reported as a trouble, a %G_FILE_ERROR_FAILED that
+ * names this limit, and not read. Real trees are a few folders deep.
+ */
+#define TOLVANE_WALK_MAX_DEPTH 64
+
 /* clang-format off */
 G_BEGIN_DECLS
 

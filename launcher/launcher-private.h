@@ -50,4 +50,11 @@ tolvane_set_errno_error (GError **error, int errsv)
                        g_strerror (errsv));
 }
 
+/* NULL but in the launcher's own test, which links load.cpp's object to
+ * set it: tolvane_entry_load() calls it, with the path, between the check
+ * of the file the path names and the open for reading, so that the test
+ * can swap the file there. When it returns TRUE the file is opened by its
+ * name, as where /proc is missing. */
+extern gboolean (*tolvane_load_before_open) (const gchar *path);
+
 #endif /* TOLVANE_LAUNCHER_PRIVATE_H */

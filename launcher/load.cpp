@@ -9,6 +9,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <stdio.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -28,12 +29,23 @@
  * new #GCorvelEntry, or %NULL with @error set. They never log and never
  * block.
  *
- * A path is looked at before it is opened. Only a regular file, or a
- * symbolic link to one, is opened: a FIFO would block the caller until a
- * writer comes, and opening a device may have side effects. The file is
- * then opened without following it into a terminal or waiting on it, and
- * the open file is checked to be the one that was looked at, so nothing
- * can be swapped in between. The errors a caller sees:
+ * Only a regular file, or a symbolic link to one, is ever opened: a FIFO
+ * would block the caller until a writer comes, and opening a device may
+ * have side effects. The path is first opened with `O_PATH`, which opens
+ * nothing but a place in the file system, and that descriptor is looked
+ * at; the file is then opened for reading through it, as
+ * `/proc/self/fd/N`, so what is read is what was looked at, whatever the
+ * path names by then. Where `/proc` is missing the file is opened by its
+ * name instead, without following it into a terminal or waiting on it,
+ * and the open file is checked to be the one that was looked at.
+ *
+ * An entry holds at most %TOLVANE_ENTRY_MAX_SIZE bytes (1 MiB; real
+ * entries are under 40 KB). A larger file is refused before it is read
+ * when its size says so, and otherwise as soon as it gives a byte past
+ * the limit, so a file that grows while it is read, or one whose size says
+ * nothing (`/proc/self/pagemap`), costs no more memory than the limit.
+ * tolvane_entry_load_data() holds a buffer to the same limit. The errors a
+ * caller sees:
  *
  * - a missing or unreadable file: %G_FILE_ERROR with the code
  *   g_file_error_from_errno() gives (%G_FILE_ERROR_NOENT when missing,
@@ -41,8 +53,13 @@
  * - a folder: %G_FILE_ERROR_ISDIR, in g_strerror()'s words for `EISDIR`;
  * - a FIFO, a socket or a device: %G_FILE_ERROR_INVAL, "Not a regular
  *   file" in GLib's own translation;
- * - a file replaced by another between the look and the open:
- *   %G_FILE_ERROR_AGAIN; loading it again reads the new file;
+ * - a file replaced by another between the look and the open (only
+ *   where `/proc` is missing): %G_FILE_ERROR_AGAIN; loading it again
+ *   reads the new file;
+ * - more than %TOLVANE_ENTRY_MAX_SIZE bytes: %G_FILE_ERROR_FAILED,
+ *   "Larger than 1048576 bytes, the most a desktop entry may hold";
+ * - a read that fails: the code of its `errno` (%G_FILE_ERROR_IO for
+ *   `EIO`), and %G_FILE_ERROR_NOMEM when the buffer cannot be had;
  * - text that does not parse: GKeyFile's own %G_KEY_FILE_ERROR and
  *   message;
  * - parsed text without a "Desktop Entry" group:
@@ -70,10 +87,22 @@
  * and roughly doubles the cost of a load.
  */
 
+gboolean (*tolvane_load_before_open) (const gchar *path) = NULL;
+
 namespace
 {
-/* Written once: the load's message and its tests' witness. */
+/* Written once: the load's messages and their tests' witness. */
 const gchar kNoDesktopGroup[] = "No \"Desktop Entry\" group";
+const gchar kTooLarge[] = "Larger than " G_STRINGIFY (
+    TOLVANE_ENTRY_MAX_SIZE) " bytes, the most a desktop entry may hold";
+
+constexpr gsize kMaxSize = TOLVANE_ENTRY_MAX_SIZE;
+
+void
+set_too_large (GError **error)
+{
+  g_set_error_literal (error, G_FILE_ERROR, G_FILE_ERROR_FAILED, kTooLarge);
+}
 
 /* The one GKeyFile of the module: it parses, and the entry made from it
  * answers every later question through the core. */
@@ -114,32 +143,70 @@ refuse_non_regular (const GStatBuf *st, GError **error)
  * freed since, which cost a folder scan about 2% more instructions than
  * GKeyFile's own read through 4 KiB on its stack. */
 constexpr gsize kOnStack = 16384;
+static_assert (kOnStack < kMaxSize, "the stack buffer is below the limit");
 
-/* Reads @fd to its end: into @small (kOnStack bytes) when it fits, else
- * into a buffer left in *@big for the caller to free. @size_hint is what
- * fstat saw; a file that grows since is still read whole. Returns the
- * text, or NULL with @error set. */
+/* Reads @fd to its end, or refuses it once it holds more than kMaxSize
+ * bytes: into @small (kOnStack bytes) when it fits, else into a buffer
+ * left in *@big for the caller to free, never larger than kMaxSize.
+ * @size_hint is what fstat saw, which a file that grows, or one of /proc,
+ * belies: the limit holds whatever it says. Returns the text, or NULL with
+ * @error set. */
 const gchar *
-read_all (int fd, gsize size_hint, gchar *small, gchar **big, gsize *length,
+read_all (int fd, goffset size_hint, gchar *small, gchar **big, gsize *length,
           GError **error)
 {
+  if (size_hint > (goffset) kMaxSize)
+    {
+      set_too_large (error);
+      return NULL;
+    }
   gchar *buffer = small;
   gsize capacity = kOnStack;
   /* One byte more than the hint, so the read that finds the end fits. */
-  if (size_hint >= kOnStack)
-    buffer = *big = static_cast<gchar *> (g_malloc (capacity = size_hint + 1));
+  if (size_hint >= (goffset) kOnStack)
+    {
+      capacity = MIN ((gsize) size_hint + 1, kMaxSize);
+      buffer = *big = static_cast<gchar *> (g_try_malloc (capacity));
+      if (buffer == NULL)
+        {
+          tolvane_set_errno_error (error, ENOMEM);
+          return NULL;
+        }
+    }
   gsize used = 0;
   for (;;)
     {
-      if (used == capacity)
+      gssize got;
+      if (used == kMaxSize)
         {
-          capacity *= 2;
-          gchar *grown = static_cast<gchar *> (g_realloc (*big, capacity));
-          if (*big == NULL)
-            memcpy (grown, small, used);
-          buffer = *big = grown;
+          /* Full: any more is past the limit. A few bytes are asked for,
+           * not one, as some files of /proc read only in records of 8. */
+          gchar more[8];
+          got = read (fd, more, sizeof more);
+          if (got > 0)
+            {
+              set_too_large (error);
+              return NULL;
+            }
         }
-      gssize got = read (fd, buffer + used, capacity - used);
+      else
+        {
+          if (used == capacity)
+            {
+              capacity = MIN (capacity * 2, kMaxSize);
+              gchar *grown =
+                  static_cast<gchar *> (g_try_realloc (*big, capacity));
+              if (grown == NULL)
+                {
+                  tolvane_set_errno_error (error, ENOMEM);
+                  return NULL;
+                }
+              if (*big == NULL)
+                memcpy (grown, small, used);
+              buffer = *big = grown;
+            }
+          got = read (fd, buffer + used, capacity - used);
+        }
       if (got < 0)
         {
           if (errno == EINTR)
@@ -153,6 +220,45 @@ read_all (int fd, gsize size_hint, gchar *small, gchar **big, gsize *length,
     }
   *length = used;
   return buffer;
+}
+
+/* Opens for reading the file that @path_fd, an O_PATH descriptor, stands
+ * for: that one file, whatever its path names now. -1 with errno ENOENT
+ * where /proc is missing. */
+int
+reopen (int path_fd)
+{
+  char proc[sizeof "/proc/self/fd/" + 3 * sizeof (int)];
+  snprintf (proc, sizeof proc, "/proc/self/fd/%d", path_fd);
+  return open (proc, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+}
+
+/* Opens @path by its name, where /proc is missing, and checks that the
+ * open file is the one @seen describes. Returns the descriptor, or -1 with
+ * @error set. */
+int
+open_by_name (const gchar *path, const GStatBuf *seen, GError **error)
+{
+  int fd = g_open (path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0);
+  if (fd < 0)
+    {
+      tolvane_set_errno_error (error, errno);
+      return -1;
+    }
+  GStatBuf opened;
+  bool refused = true;
+  if (fstat (fd, &opened) != 0)
+    tolvane_set_errno_error (error, errno);
+  else if (refuse_non_regular (&opened, error))
+    ;
+  else if (opened.st_dev != seen->st_dev || opened.st_ino != seen->st_ino)
+    tolvane_set_errno_error (error, EAGAIN);
+  else
+    refused = false;
+  if (!refused)
+    return fd;
+  close (fd);
+  return -1;
 }
 
 /* Tries KEY[locale] and returns its value, or NULL. */
@@ -212,34 +318,38 @@ tolvane_entry_load (const gchar *path, GKeyFileFlags flags, GError **error)
   tolvane_return_val_if_fail (path != NULL, NULL);
   tolvane_return_val_if_fail (error == NULL || *error == NULL, NULL);
 
+  /* O_PATH opens no file, so nothing has happened yet when the path
+   * names a FIFO or a device. */
+  int path_fd = open (path, O_PATH | O_CLOEXEC);
+  if (path_fd < 0)
+    {
+      tolvane_set_errno_error (error, errno);
+      return NULL;
+    }
   GStatBuf seen;
-  if (g_stat (path, &seen) != 0)
+  int fd = -1;
+  if (fstat (path_fd, &seen) != 0)
+    tolvane_set_errno_error (error, errno);
+  else if (refuse_non_regular (&seen, error))
+    ;
+  else
     {
-      tolvane_set_errno_error (error, errno);
-      return NULL;
+      bool by_name =
+          tolvane_load_before_open != NULL && tolvane_load_before_open (path);
+      if (!by_name)
+        fd = reopen (path_fd);
+      if (by_name || (fd < 0 && errno == ENOENT))
+        fd = open_by_name (path, &seen, error);
+      else if (fd < 0)
+        tolvane_set_errno_error (error, errno);
     }
-  if (refuse_non_regular (&seen, error))
-    return NULL;
-
-  int fd = g_open (path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0);
+  close (path_fd);
   if (fd < 0)
-    {
-      tolvane_set_errno_error (error, errno);
-      return NULL;
-    }
-  GStatBuf opened;
+    return NULL;
   gchar small[kOnStack];
   g_autofree gchar *big = NULL;
-  const gchar *data = NULL;
   gsize length = 0;
-  if (fstat (fd, &opened) != 0)
-    tolvane_set_errno_error (error, errno);
-  else if (refuse_non_regular (&opened, error))
-    ;
-  else if (opened.st_dev != seen.st_dev || opened.st_ino != seen.st_ino)
-    tolvane_set_errno_error (error, EAGAIN);
-  else
-    data = read_all (fd, opened.st_size, small, &big, &length, error);
+  const gchar *data = read_all (fd, seen.st_size, small, &big, &length, error);
   close (fd);
   if (data == NULL)
     return NULL;
@@ -257,7 +367,10 @@ tolvane_entry_load (const gchar *path, GKeyFileFlags flags, GError **error)
  *
  * Parses a desktop entry held in memory, without logging; @data is not
  * kept. Text that does not parse gives GKeyFile's error, text without a
- * "Desktop Entry" group %G_KEY_FILE_ERROR_GROUP_NOT_FOUND.
+ * "Desktop Entry" group %G_KEY_FILE_ERROR_GROUP_NOT_FOUND, and text of
+ * more than %TOLVANE_ENTRY_MAX_SIZE bytes tolvane_entry_load()'s
+ * %G_FILE_ERROR_FAILED; a NUL-terminated @data is read no further than
+ * one byte past that limit.
  *
  * Returns: (transfer full) (nullable): a new #GCorvelEntry, or %NULL with
  *   @error set
@@ -269,6 +382,14 @@ tolvane_entry_load_data (const gchar *data, gsize length, GKeyFileFlags flags,
   tolvane_return_val_if_fail (data != NULL, NULL);
   tolvane_return_val_if_fail (error == NULL || *error == NULL, NULL);
 
+  /* A terminated buffer is looked at no further than the limit. */
+  if (length == (gsize) -1)
+    length = strnlen (data, kMaxSize + 1);
+  if (length > kMaxSize)
+    {
+      set_too_large (error);
+      return NULL;
+    }
   return entry_from_data (data, length, flags, error);
 }
 

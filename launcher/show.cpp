@@ -42,7 +42,9 @@
  * the entry hides; `OnlyShowIn` is looked at first for each desktop. When
  * no current desktop is named in either list, an entry with `OnlyShowIn`
  * set hides, even when the list is empty (`OnlyShowIn=` or
- * `OnlyShowIn=;`), and any other shows.
+ * `OnlyShowIn=;`), and any other shows. A list that is not UTF-8 names
+ * no desktop. Against many desktops the lists are looked up through
+ * sets, so long lists cost their lengths, not their product.
  *
  * The desktops are the caller's list, or, when it gives %NULL,
  * `XDG_CURRENT_DESKTOP` split at `:`, read on every call (unset, it names
@@ -57,9 +59,29 @@
 
 namespace
 {
-bool
-names (gchar **list, const gchar *desktop)
+/* Below this many current desktops each is looked for in the lists
+ * themselves; from it on the lists go into a set first, so that long
+ * lists against many desktops cost their lengths, not their product. */
+constexpr guint kDesktopsForASet = 8;
+
+/* A set of the strings of @list, which it borrows; NULL for no list. */
+GHashTable *
+set_of (gchar **list)
 {
+  if (list == NULL)
+    return NULL;
+  GHashTable *set = g_hash_table_new (g_str_hash, g_str_equal);
+  for (gchar **item = list; *item != NULL; item++)
+    g_hash_table_add (set, *item);
+  return set;
+}
+
+/* Whether @list, or @set when there is one, names @desktop. */
+bool
+names (gchar **list, GHashTable *set, const gchar *desktop)
+{
+  if (set != NULL)
+    return g_hash_table_contains (set, desktop);
   return list != NULL && g_strv_contains (list, desktop);
 }
 
@@ -76,13 +98,20 @@ shows_on (GCorvelEntry *entry, const gchar *const *desktops)
       current = g_strsplit (variable != NULL ? variable : "", ":", -1);
       desktops = current;
     }
+  g_autoptr (GHashTable) only_set = NULL;
+  g_autoptr (GHashTable) not_in_set = NULL;
+  if (g_strv_length (const_cast<gchar **> (desktops)) >= kDesktopsForASet)
+    {
+      only_set = set_of (only);
+      not_in_set = set_of (not_in);
+    }
   for (const gchar *const *desktop = desktops; *desktop != NULL; desktop++)
     {
       if (**desktop == '\0')
         continue;
-      if (names (only, *desktop))
+      if (names (only, only_set, *desktop))
         return true;
-      if (names (not_in, *desktop))
+      if (names (not_in, not_in_set, *desktop))
         return false;
     }
   /* Set but empty reads as an empty list, or as nothing on a value that

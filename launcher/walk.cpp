@@ -40,7 +40,9 @@
  * that is unset, empty, or holds nothing else takes its default:
  * `~/.local/share`, `/usr/local/share:/usr/share`, `~/.config` and
  * `/etc/xdg`, with `~` from g_get_home_dir(). A folder named twice,
- * spelled the same way, is kept where it comes first.
+ * spelled the same way, is kept where it comes first (each is looked up in
+ * a set of those named before, so a variable of many thousand folders
+ * costs its length).
  *
  * # Desktop-file IDs
  *
@@ -62,12 +64,25 @@
  *
  * # Links and special files
  *
- * The walk looks at names and never opens a file. A symbolic link to a
+ * The walk looks at names and never opens a file: a folder is opened with
+ * `O_DIRECTORY`, which opens nothing else. A symbolic link to a
  * regular file is an entry, reported under the link's path. A link to a
  * folder is not walked and is not an entry, so a link loop cannot repeat
  * or trap the walk (GIO walks such links). A FIFO, a socket or a device
  * named `*.desktop` is reported like a file, and claims its ID;
  * tolvane_entry_load() turns it away without opening it.
+ *
+ * # Depth
+ *
+ * The applications walk reads a folder's names and closes it before it
+ * reads the folders below, each opened from the base folder one name at a
+ * time, none of them followed if it is a link: a walk holds three
+ * descriptors at most and needs no more stack at any depth, and no path
+ * it opens is longer than a name. It reads %TOLVANE_WALK_MAX_DEPTH (64)
+ * folders below its base folder; a folder deeper than that is a trouble
+ * (below) and is not read. A path it reports may be longer than
+ * `PATH_MAX`, which tolvane_entry_load() then refuses with
+ * %G_FILE_ERROR_NAMETOOLONG.
  *
  * # Trouble
  *
@@ -76,8 +91,11 @@
  * `func (NULL, folder, error)`; a link named `*.desktop` that cannot be
  * followed (dangling, or a loop) as `func (id, path, error)`, and it still
  * claims its ID. Errors are %G_FILE_ERROR, with the code
- * g_file_error_from_errno() gives and g_strerror()'s words. The walk goes
- * on after trouble.
+ * g_file_error_from_errno() gives and g_strerror()'s words (a base folder
+ * path longer than `PATH_MAX` is %G_FILE_ERROR_NAMETOOLONG), but for a
+ * folder past the depth limit: %G_FILE_ERROR_FAILED, "Deeper than 64
+ * folders below its base folder, the most a walk reads". The walk goes on
+ * after trouble.
  *
  * # Order
  *
@@ -89,13 +107,18 @@
 
 namespace
 {
+/* Written once: the depth trouble's message and its tests' witness. */
+const gchar kTooDeep[] = "Deeper than " G_STRINGIFY (
+    TOLVANE_WALK_MAX_DEPTH) " folders below its base folder, the most a walk "
+                            "reads";
+
 /* One answer of a base folder: an entry (with an ID) or a folder that
  * could not be read (without). */
 struct Found
 {
   gchar *id;
   gchar *path;
-  int errsv; /* why @path could not be read or followed, or 0 */
+  GError *error; /* why @path could not be read or followed, or NULL */
 };
 
 void
@@ -104,17 +127,27 @@ found_free (gpointer data)
   Found *found = static_cast<Found *> (data);
   g_free (found->id);
   g_free (found->path);
+  g_clear_error (&found->error);
   g_free (found);
 }
 
+/* Takes @id, @path and @error. */
 void
-add_found (GPtrArray *to, gchar *id, gchar *path, int errsv)
+add_found (GPtrArray *to, gchar *id, gchar *path, GError *error)
 {
   Found *found = g_new (Found, 1);
   found->id = id;
   found->path = path;
-  found->errsv = errsv;
+  found->error = error;
   g_ptr_array_add (to, found);
+}
+
+GError *
+errno_error (int errsv)
+{
+  GError *error = NULL;
+  tolvane_set_errno_error (&error, errsv);
+  return error;
 }
 
 gint
@@ -135,26 +168,67 @@ by_id (gconstpointer a, gconstpointer b)
   return order != 0 ? order : strcmp (x->path, y->path);
 }
 
+/* A base folder being walked. Each folder below it is named by its path
+ * below it, @rel ("" for the base folder itself, else "a/b"), and read
+ * from @fd down, one name at a time, once every folder above it is
+ * closed: a walk holds a few descriptors and no stack frame per level,
+ * however deep the tree. */
 struct BaseFolder
 {
   TolvaneWalkKind kind;
+  int fd;
+  const gchar *path;
   GPtrArray *entries;  /* Found with an ID */
   GPtrArray *troubles; /* Found without */
+  GPtrArray *pending;  /* the folders found and not yet read, as @rel */
 };
 
-/* The folder open as @fd (which this takes), at @path; its IDs start with
- * @prefix. The kind of each name comes from the folder itself where the
+/* Opens the folder @rel below @base for reading, or gives -1 with errno.
+ * No name on the way is followed if it is a link, so a folder swapped for
+ * a link since it was listed is not walked; the folders above need no
+ * more than to be searched. */
+int
+open_below (const BaseFolder *base, const gchar *rel)
+{
+  if (*rel == '\0')
+    return openat (base->fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  g_auto (GStrv) names = g_strsplit (rel, "/", -1);
+  int fd = -1;
+  for (gchar **name = names; *name != NULL; name++)
+    {
+      int mode = name[1] == NULL ? O_RDONLY : O_PATH;
+      int next = openat (fd < 0 ? base->fd : fd, *name,
+                         mode | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      int errsv = errno;
+      if (fd >= 0)
+        close (fd);
+      if (next < 0)
+        {
+          errno = errsv;
+          return -1;
+        }
+      fd = next;
+    }
+  return fd;
+}
+
+/* The folder open as @fd (which this takes), @rel below the base folder,
+ * at @path. The kind of each name comes from the folder itself where the
  * file system says it, else from a stat that does not follow links. */
 void
-read_folder (BaseFolder *base, int fd, const gchar *path, const gchar *prefix)
+read_folder (BaseFolder *base, int fd, const gchar *rel, const gchar *path)
 {
   DIR *dir = fdopendir (fd);
   if (dir == NULL)
     {
-      add_found (base->troubles, NULL, g_strdup (path), errno);
+      add_found (base->troubles, NULL, g_strdup (path), errno_error (errno));
       close (fd);
       return;
     }
+  /* An ID is @rel with each '/' turned into '-', then the name. */
+  g_autofree gchar *prefix =
+      *rel == '\0' ? g_strdup ("") : g_strconcat (rel, "-", NULL);
+  g_strdelimit (prefix, "/", '-');
   for (;;)
     {
       errno = 0;
@@ -162,7 +236,8 @@ read_folder (BaseFolder *base, int fd, const gchar *path, const gchar *prefix)
       if (item == NULL)
         {
           if (errno != 0)
-            add_found (base->troubles, NULL, g_strdup (path), errno);
+            add_found (base->troubles, NULL, g_strdup (path),
+                       errno_error (errno));
           break;
         }
       const gchar *name = item->d_name;
@@ -181,23 +256,10 @@ read_folder (BaseFolder *base, int fd, const gchar *path, const gchar *prefix)
         }
       if (is_folder)
         {
-          if (base->kind != TOLVANE_WALK_APPLICATIONS)
-            continue;
-          g_autofree gchar *sub_path = g_build_filename (path, name, NULL);
-          /* O_NOFOLLOW: a folder swapped for a link since it was listed is
-           * not walked either. */
-          int sub = openat (fd, name,
-                            O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-          if (sub < 0)
-            {
-              if (errno != ENOENT && errno != ELOOP && errno != ENOTDIR)
-                add_found (base->troubles, NULL,
-                           static_cast<gchar *> (g_steal_pointer (&sub_path)),
-                           errno);
-              continue;
-            }
-          g_autofree gchar *sub_prefix = g_strconcat (prefix, name, "-", NULL);
-          read_folder (base, sub, sub_path, sub_prefix);
+          if (base->kind == TOLVANE_WALK_APPLICATIONS)
+            g_ptr_array_add (base->pending,
+                             *rel == '\0' ? g_strdup (name)
+                                          : g_strconcat (rel, "/", name, NULL));
           continue;
         }
       if (!g_str_has_suffix (name, ".desktop"))
@@ -211,19 +273,55 @@ read_folder (BaseFolder *base, int fd, const gchar *path, const gchar *prefix)
             continue;
         }
       add_found (base->entries, g_strconcat (prefix, name, NULL),
-                 g_build_filename (path, name, NULL), errsv);
+                 g_build_filename (path, name, NULL),
+                 errsv != 0 ? errno_error (errsv) : NULL);
     }
   closedir (dir);
+}
+
+/* Reads every folder of @base, each after the one that found it is
+ * closed, to the depth limit. */
+void
+read_tree (BaseFolder *base)
+{
+  g_ptr_array_add (base->pending, g_strdup (""));
+  while (base->pending->len > 0)
+    {
+      g_autofree gchar *rel = static_cast<gchar *> (
+          g_ptr_array_steal_index (base->pending, base->pending->len - 1));
+      g_autofree gchar *path = *rel == '\0'
+                                   ? g_strdup (base->path)
+                                   : g_build_filename (base->path, rel, NULL);
+      guint depth = *rel == '\0' ? 0 : 1;
+      for (const gchar *c = rel; *c != '\0'; c++)
+        depth += *c == '/';
+      if (depth > TOLVANE_WALK_MAX_DEPTH)
+        {
+          add_found (base->troubles, NULL,
+                     static_cast<gchar *> (g_steal_pointer (&path)),
+                     g_error_new_literal (G_FILE_ERROR, G_FILE_ERROR_FAILED,
+                                          kTooDeep));
+          continue;
+        }
+      int fd = open_below (base, rel);
+      if (fd < 0)
+        {
+          /* Gone, or swapped for a link or a file, since it was listed. */
+          if (errno != ENOENT && errno != ELOOP && errno != ENOTDIR)
+            add_found (base->troubles, NULL,
+                       static_cast<gchar *> (g_steal_pointer (&path)),
+                       errno_error (errno));
+          continue;
+        }
+      read_folder (base, fd, rel, path);
+    }
 }
 
 /* Calls @func for what @found says; its answer. */
 gboolean
 report (const Found *found, TolvaneWalkFunc func, gpointer user_data)
 {
-  g_autoptr (GError) error = NULL;
-  if (found->errsv != 0)
-    tolvane_set_errno_error (&error, found->errsv);
-  return func (found->id, found->path, error, user_data);
+  return func (found->id, found->path, found->error, user_data);
 }
 
 /* Walks one base folder; FALSE when @func asked to stop. */
@@ -236,13 +334,16 @@ walk_base (TolvaneWalkKind kind, const gchar *folder, GHashTable *claimed,
     {
       if (errno == ENOENT || errno == ENOTDIR)
         return true;
-      Found trouble = { NULL, const_cast<gchar *> (folder), errno };
-      return report (&trouble, func, user_data);
+      g_autoptr (GError) error = NULL;
+      tolvane_set_errno_error (&error, errno);
+      return func (NULL, folder, error, user_data);
     }
   g_autoptr (GPtrArray) entries = g_ptr_array_new_with_free_func (found_free);
   g_autoptr (GPtrArray) troubles = g_ptr_array_new_with_free_func (found_free);
-  BaseFolder base = { kind, entries, troubles };
-  read_folder (&base, fd, folder, "");
+  g_autoptr (GPtrArray) pending = g_ptr_array_new_with_free_func (g_free);
+  BaseFolder base = { kind, fd, folder, entries, troubles, pending };
+  read_tree (&base);
+  close (fd);
 
   g_ptr_array_sort (troubles, by_path);
   for (guint i = 0; i < troubles->len; i++)
@@ -261,21 +362,32 @@ walk_base (TolvaneWalkKind kind, const gchar *folder, GHashTable *claimed,
   return true;
 }
 
+/* The folders named so far, in order, and the same as a set, so that a
+ * variable of many thousand folders costs a look-up each. */
+struct Folders
+{
+  GPtrArray *list;
+  GHashTable *seen; /* borrows the strings of @list */
+};
+
 /* Adds @base/@sub unless it is there already. */
 void
-add_folder (GPtrArray *folders, const gchar *base, const gchar *sub)
+add_folder (Folders *folders, const gchar *base, const gchar *sub)
 {
-  g_autofree gchar *folder = g_build_filename (base, sub, NULL);
-  for (guint i = 0; i < folders->len; i++)
-    if (strcmp (static_cast<gchar *> (folders->pdata[i]), folder) == 0)
+  gchar *folder = g_build_filename (base, sub, NULL);
+  if (g_hash_table_contains (folders->seen, folder))
+    {
+      g_free (folder);
       return;
-  g_ptr_array_add (folders, g_steal_pointer (&folder));
+    }
+  g_hash_table_add (folders->seen, folder);
+  g_ptr_array_add (folders->list, folder);
 }
 
 /* Adds @sub of each absolute element of the ':'-separated @list; FALSE if
  * it has none. */
 bool
-add_folders (GPtrArray *folders, const gchar *list, const gchar *sub)
+add_folders (Folders *folders, const gchar *list, const gchar *sub)
 {
   if (list == NULL)
     return false;
@@ -324,20 +436,21 @@ tolvane_walk_dirs (TolvaneWalkKind kind)
                               NULL);
 
   const Places &places = kPlaces[kind];
-  GPtrArray *folders = g_ptr_array_new ();
+  g_autoptr (GHashTable) seen = g_hash_table_new (g_str_hash, g_str_equal);
+  Folders folders = { g_ptr_array_new (), seen };
   const gchar *home = g_getenv (places.home_variable);
   if (home != NULL && g_path_is_absolute (home))
-    add_folder (folders, home, places.sub);
+    add_folder (&folders, home, places.sub);
   else
     {
       g_autofree gchar *fallback =
           g_build_filename (g_get_home_dir (), places.home_default, NULL);
-      add_folder (folders, fallback, places.sub);
+      add_folder (&folders, fallback, places.sub);
     }
-  if (!add_folders (folders, g_getenv (places.dirs_variable), places.sub))
-    add_folders (folders, places.dirs_default, places.sub);
-  g_ptr_array_add (folders, NULL);
-  return reinterpret_cast<gchar **> (g_ptr_array_free (folders, FALSE));
+  if (!add_folders (&folders, g_getenv (places.dirs_variable), places.sub))
+    add_folders (&folders, places.dirs_default, places.sub);
+  g_ptr_array_add (folders.list, NULL);
+  return reinterpret_cast<gchar **> (g_ptr_array_free (folders.list, FALSE));
 }
 
 /**

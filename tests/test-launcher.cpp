@@ -5,6 +5,7 @@
 // XDG folders and should-show, over small trees in a temporary folder.
 #include "support.h"
 
+#include "launcher-private.h"
 #include "tolvane-launcher.h"
 
 #include <glib/gstdio.h>
@@ -12,11 +13,15 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <grp.h>
+#include <limits.h>
+#include <pthread.h>
 #include <stdio.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -88,6 +93,31 @@ not_regular ()
   return describe (&error);
 }
 
+// The error of a file or a buffer past TOLVANE_ENTRY_MAX_SIZE.
+std::string
+too_large ()
+{
+  std::string message = "Larger than " +
+                        std::to_string (TOLVANE_ENTRY_MAX_SIZE) +
+                        " bytes, the most a desktop entry may hold";
+  GError error = { G_FILE_ERROR, G_FILE_ERROR_FAILED,
+                   const_cast<gchar *> (message.c_str ()) };
+  return describe (&error);
+}
+
+// An empty a.desktop that ftruncate makes @size bytes long: sparse, so that
+// no gigabyte is written.
+std::string
+sparse (const TempTree &t, off_t size)
+{
+  std::string path = t.file ("a.desktop", "");
+  int fd = open (path.c_str (), O_WRONLY | O_CLOEXEC);
+  EXPECT_GE (fd, 0) << g_strerror (errno);
+  EXPECT_EQ (ftruncate (fd, size), 0) << g_strerror (errno);
+  close (fd);
+  return path;
+}
+
 // kGood after a comment that makes it @size bytes long.
 std::string
 padded (size_t size)
@@ -118,6 +148,31 @@ const LoadCase kLoadCases[] = {
   { "large",
     [] (const TempTree &t) { return t.file ("a.desktop", padded (100000)); },
     [] { return std::string ("Name=Notes"); } },
+  // The limit: a file the size of it loads, one byte more is refused,
+  // whether its size says so (read no further) or not.
+  { "at_the_limit",
+    [] (const TempTree &t) {
+      return t.file ("a.desktop", padded (TOLVANE_ENTRY_MAX_SIZE));
+    },
+    [] { return std::string ("Name=Notes"); } },
+  { "one_byte_past_the_limit",
+    [] (const TempTree &t) {
+      return t.file ("a.desktop", padded (TOLVANE_ENTRY_MAX_SIZE + 1));
+    },
+    too_large },
+  { "sparse_terabyte",
+    [] (const TempTree &t) { return sparse (t, (off_t) 1 << 40); }, too_large },
+  // Its size says 0, and it holds 8 bytes for each page of the address
+  // space.
+  { "link_to_pagemap",
+    [] (const TempTree &t) {
+      return t.link ("a.desktop", "/proc/self/pagemap");
+    },
+    too_large },
+  // A regular file that opens and then fails to read.
+  { "proc_mem",
+    [] (const TempTree &) { return std::string ("/proc/self/mem"); },
+    [] { return file_error (EIO); } },
   { "link_to_good",
     [] (const TempTree &t) {
       t.file ("real/a.desktop", kGood);
@@ -182,6 +237,120 @@ TEST_P (Load, GivesTheEntryOrTheReasonWithoutLogging)
 INSTANTIATE_TEST_SUITE_P (Launcher, Load, ::testing::ValuesIn (kLoadCases),
                           CaseName ());
 
+// How many descriptors the process has open.
+size_t
+open_descriptors ()
+{
+  size_t count = 0;
+  GDir *dir = g_dir_open ("/proc/self/fd", 0, NULL);
+  EXPECT_NE (dir, nullptr);
+  while (dir != NULL && g_dir_read_name (dir) != NULL)
+    count++;
+  if (dir != NULL)
+    g_dir_close (dir);
+  return count;
+}
+
+TEST (LoadDescriptors, EveryAnswerClosesWhatTheLoadOpened)
+{
+  // Among them the failures after the open: a read that fails (EIO), the
+  // size limit met while reading.
+  for (const LoadCase &c : kLoadCases)
+    {
+      SCOPED_TRACE (c.name);
+      TempTree tree;
+      std::string path = c.make (tree);
+      size_t before = open_descriptors ();
+      EXPECT_EQ (load_answer (path), c.want ());
+      EXPECT_EQ (open_descriptors (), before);
+    }
+}
+
+// ---- A file swapped between the check and the open ----
+
+// What the hook swaps a.desktop, a link to real/a.desktop when the load
+// checks it, for.
+struct SwapCase
+{
+  const char *name;
+  bool by_name;   // opened by its name, as where /proc is missing
+  const char *to; // below the tree, or absolute
+  std::string (*want) ();
+  friend void PrintTo (const SwapCase &c, std::ostream *os) { *os << c.name; }
+};
+
+const SwapCase kSwapCases[] = {
+  // Read through the checked descriptor: what was checked is read, and
+  // nothing else is opened.
+  { "checked_file_read_not_another", false, "other.desktop",
+    [] { return std::string ("Name=Notes"); } },
+  { "checked_file_read_not_a_device", false, "/dev/zero",
+    [] { return std::string ("Name=Notes"); } },
+  { "checked_file_read_not_a_fifo", false, "fifo",
+    [] { return std::string ("Name=Notes"); } },
+  // By name, the open file is checked again.
+  { "by_name_unswapped", true, "real/a.desktop",
+    [] { return std::string ("Name=Notes"); } },
+  { "by_name_another_file", true, "other.desktop",
+    [] { return file_error (EAGAIN); } },
+  { "by_name_fifo", true, "fifo", not_regular },
+  { "by_name_device", true, "/dev/zero", not_regular },
+  { "by_name_folder", true, "folder", [] { return file_error (EISDIR); } },
+  { "by_name_gone", true, "nowhere", [] { return file_error (ENOENT); } },
+};
+
+class Swap : public LogTest, public ::testing::WithParamInterface<SwapCase>
+{
+protected:
+  void SetUp () override
+  {
+    LogTest::SetUp ();
+    tree.file ("real/a.desktop", kGood);
+    tree.file ("other.desktop",
+               "[Desktop Entry]\nType=Application\nName=Other\n");
+    tree.fifo ("fifo");
+    tree.dir ("folder");
+    path = tree.link ("a.desktop", "real/a.desktop");
+    current = this;
+    tolvane_load_before_open = swap;
+  }
+  void TearDown () override
+  {
+    tolvane_load_before_open = NULL;
+    current = nullptr;
+    LogTest::TearDown ();
+  }
+  static gboolean swap (const gchar *at)
+  {
+    const SwapCase &c = GetParam ();
+    std::string to = c.to[0] == '/' ? c.to : current->tree.at (c.to);
+    std::string staged = current->tree.at ("staged");
+    EXPECT_EQ (symlink (to.c_str (), staged.c_str ()), 0) << g_strerror (errno);
+    EXPECT_EQ (rename (staged.c_str (), at), 0) << g_strerror (errno);
+    current->swaps++;
+    return c.by_name;
+  }
+  static Swap *current;
+  TempTree tree;
+  std::string path;
+  int swaps = 0;
+};
+
+Swap *Swap::current = nullptr;
+
+TEST_P (Swap, NeverReadsWhatWasNotChecked)
+{
+  alarm (20);
+  size_t before = open_descriptors ();
+  EXPECT_EQ (load_answer (path), GetParam ().want ());
+  EXPECT_EQ (open_descriptors (), before);
+  EXPECT_EQ (swaps, 1);
+  alarm (0);
+}
+
+INSTANTIATE_TEST_SUITE_P (Launcher, Swap, ::testing::ValuesIn (kSwapCases),
+                          CaseName ());
+
 TEST (LoadUnreadable, GivesAccesInGlibsWords)
 {
   TempTree tree;
@@ -222,6 +391,36 @@ TEST_F (LoadData, LengthIsExactOrMinusOneForNulTerminated)
                                       G_KEY_FILE_NONE, &error),
              nullptr);
   EXPECT_EQ (describe (error), glib_parse_error (text));
+}
+
+TEST_F (LoadData, PastTheLimitIsTheFileLoadsError)
+{
+  std::string at_limit = padded (TOLVANE_ENTRY_MAX_SIZE);
+  std::string past = padded (TOLVANE_ENTRY_MAX_SIZE + 1);
+  const char small[] = "[Desktop Entry]\n";
+  struct
+  {
+    const char *name, *data;
+    gsize length;
+    bool loads;
+  } cases[] = {
+    { "at_the_limit", at_limit.c_str (), at_limit.size (), true },
+    { "at_the_limit_terminated", at_limit.c_str (), (gsize) -1, true },
+    { "one_byte_past", past.c_str (), past.size (), false },
+    { "one_byte_past_terminated", past.c_str (), (gsize) -1, false },
+    // Refused by its length alone: the buffer is not read, which
+    // AddressSanitizer would see.
+    { "length_past_a_small_buffer", small, G_MAXSIZE - 1, false },
+  };
+  for (const auto &c : cases)
+    {
+      SCOPED_TRACE (c.name);
+      g_autoptr (GError) error = NULL;
+      g_autoptr (GCorvelEntry) entry =
+          tolvane_entry_load_data (c.data, c.length, G_KEY_FILE_NONE, &error);
+      EXPECT_EQ (entry != NULL, c.loads);
+      EXPECT_EQ (describe (error), c.loads ? "none" : too_large ());
+    }
 }
 
 TEST_F (LoadData, ErrorsAsTheFileLoadGivesThem)
@@ -476,6 +675,23 @@ TEST_F (LocaleLoad, NullLanguageFollowsTheProcess)
   EXPECT_EQ (length, 2u);
 }
 
+TEST_F (LocaleLoad, NullLanguageTriesEachProcessLanguageInTurn)
+{
+  // French first, which the entry lacks, then German.
+  ScopedEnv language ("LANGUAGE", "fr:de");
+  const char *text = "[Desktop Entry]\nName=Plain\nName[de]=de\n";
+  for (GKeyFileFlags flags : { G_KEY_FILE_NONE, G_KEY_FILE_KEEP_TRANSLATIONS })
+    {
+      SCOPED_TRACE (flags);
+      g_autoptr (GCorvelEntry) entry =
+          tolvane_entry_load_data (text, -1, flags, NULL);
+      ASSERT_NE (entry, nullptr);
+      EXPECT_EQ (take (tolvane_entry_locale_string (entry, "Desktop Entry",
+                                                    "Name", NULL)),
+                 "de");
+    }
+}
+
 TEST_F (LocaleLoad, ListIsOneTranslationWhole)
 {
   const char *text = "[Desktop Entry]\nKeywords=a;b;\n"
@@ -726,7 +942,188 @@ TEST_F (Walk, NullDirsReadTheEnvironmentOnEveryCall)
                     "b.desktop ROOT/sys/applications/b.desktop" }));
 }
 
+// ---- Depth and long paths ----
+
+// A chain of @depth folders named @name below the folder open as @top,
+// each made and opened from the one above, so that no path is ever
+// longer than a name; x.desktop in the folders at the depths of @entries.
+void
+make_chain (int top, const std::string &name, int depth,
+            std::initializer_list<int> entries)
+{
+  int fd = fcntl (top, F_DUPFD_CLOEXEC, 0);
+  for (int level = 1; level <= depth && fd >= 0; level++)
+    {
+      EXPECT_EQ (mkdirat (fd, name.c_str (), 0755), 0) << g_strerror (errno);
+      int next = openat (fd, name.c_str (), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      EXPECT_GE (next, 0) << level << ": " << g_strerror (errno);
+      close (fd);
+      fd = next;
+      if (std::find (entries.begin (), entries.end (), level) == entries.end ())
+        continue;
+      int file = openat (fd, "x.desktop", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+      EXPECT_EQ (write (file, kGood.data (), kGood.size ()),
+                 (ssize_t) kGood.size ());
+      close (file);
+    }
+  close (fd);
+}
+
+// Removes that chain again from the bottom, going up by "..", which
+// TempTree cannot do by paths longer than PATH_MAX.
+void
+remove_chain (int top, const std::string &name)
+{
+  int fd = fcntl (top, F_DUPFD_CLOEXEC, 0), depth = 0;
+  for (int next;
+       (next = openat (fd, name.c_str (),
+                       O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)) >= 0;
+       depth++)
+    {
+      close (fd);
+      fd = next;
+    }
+  for (; depth > 0; depth--)
+    {
+      unlinkat (fd, "x.desktop", 0);
+      int parent = openat (fd, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      close (fd);
+      fd = parent;
+      EXPECT_EQ (unlinkat (fd, name.c_str (), AT_REMOVEDIR), 0)
+          << g_strerror (errno);
+    }
+  close (fd);
+}
+
+// @count copies of @name joined by @separator.
+std::string
+repeated (const std::string &name, int count, const std::string &separator)
+{
+  std::string joined = name;
+  for (int i = 1; i < count; i++)
+    joined += separator + name;
+  return joined;
+}
+
+class WalkDeep : public Walk
+{
+protected:
+  void SetUp () override
+  {
+    Walk::SetUp ();
+    top = open (tree.dir ("one").c_str (), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE (top, 0);
+  }
+  void TearDown () override
+  {
+    remove_chain (top, name);
+    close (top);
+    Walk::TearDown ();
+  }
+  int top = -1;
+  std::string name = "d";
+};
+
+// A thread with the smallest stack a launcher may give one (64 KiB, or the
+// system's least where it is more).
+struct OnSmallStack
+{
+  const TempTree *tree;
+  Strv lines;
+};
+
+void *
+walk_one (void *data)
+{
+  OnSmallStack *run = static_cast<OnSmallStack *> (data);
+  run->lines = walk (*run->tree, TOLVANE_WALK_APPLICATIONS, { "one" });
+  return NULL;
+}
+
+Strv
+walk_on_small_stack (const TempTree &tree)
+{
+  OnSmallStack run{ &tree, {} };
+  pthread_attr_t attr;
+  pthread_attr_init (&attr);
+  EXPECT_EQ (pthread_attr_setstacksize (
+                 &attr, std::max<size_t> (64 * 1024, PTHREAD_STACK_MIN)),
+             0);
+  pthread_t thread;
+  EXPECT_EQ (pthread_create (&thread, &attr, walk_one, &run), 0);
+  pthread_join (thread, NULL);
+  pthread_attr_destroy (&attr);
+  return run.lines;
+}
+
+TEST_F (WalkDeep, StopsAtTheDepthLimitWithFewDescriptorsAndLittleStack)
+{
+  const int limit = TOLVANE_WALK_MAX_DEPTH;
+  make_chain (top, name, 10000, { 1, limit, limit + 1, 10000 });
+  std::string message = "Deeper than " + std::to_string (limit) +
+                        " folders below its base folder, the most a walk "
+                        "reads";
+  GError too_deep = { G_FILE_ERROR, G_FILE_ERROR_FAILED,
+                      const_cast<gchar *> (message.c_str ()) };
+  // The folder past the limit is the trouble; the entries down to the
+  // limit are found, by ID in strcmp order.
+  const Strv want = {
+    "- ROOT/one/" + repeated ("d", limit + 1, "/") + " !" +
+        describe (&too_deep),
+    repeated ("d", limit, "-") + "-x.desktop ROOT/one/" +
+        repeated ("d", limit, "/") + "/x.desktop",
+    "d-x.desktop ROOT/one/d/x.desktop",
+  };
+  struct rlimit old;
+  ASSERT_EQ (getrlimit (RLIMIT_NOFILE, &old), 0);
+  for (rlim_t descriptors : { (rlim_t) 1024, (rlim_t) 64 })
+    {
+      SCOPED_TRACE (descriptors);
+      struct rlimit lowered = { std::min (descriptors, old.rlim_max),
+                                old.rlim_max };
+      ASSERT_EQ (setrlimit (RLIMIT_NOFILE, &lowered), 0) << g_strerror (errno);
+      Strv got = walk_on_small_stack (tree);
+      ASSERT_EQ (setrlimit (RLIMIT_NOFILE, &old), 0);
+      EXPECT_EQ (got, want);
+    }
+}
+
+TEST_F (WalkDeep, LongPathsBelowTheBaseAreWalked)
+{
+  // 20 folders of 250 bytes: a path past PATH_MAX, which the walk never
+  // opens whole, so the entry at the bottom is found. Loading it is the
+  // caller's ENAMETOOLONG.
+  name = std::string (250, 'n');
+  make_chain (top, name, 20, { 20 });
+  Strv got = walk (tree, TOLVANE_WALK_APPLICATIONS, { "one" });
+  std::string path = tree.at ("one/" + repeated (name, 20, "/") + "/x.desktop");
+  ASSERT_GT (path.size (), (size_t) PATH_MAX);
+  EXPECT_EQ (got, Strv{ repeated (name, 20, "-") + "-x.desktop ROOT" +
+                        path.substr (tree.path ().size ()) });
+  EXPECT_EQ (load_answer (path), file_error (ENAMETOOLONG));
+}
+
+TEST_F (Walk, BaseFolderPastPathMaxIsATrouble)
+{
+  tree.file ("one/a.desktop", kGood);
+  std::string dots;
+  while (dots.size () <= PATH_MAX)
+    dots += "./";
+  EXPECT_EQ (walk (tree, TOLVANE_WALK_APPLICATIONS, { dots + "one" }),
+             Strv{ "- ROOT/" + dots + "one" + error_suffix (ENAMETOOLONG) });
+}
+
 // ---- The folders of a walk ----
+
+// "PREFIX0SEPARATORPREFIX1SEPARATOR..." of @count names.
+std::string
+numbered (const char *prefix, int count, const char *separator)
+{
+  std::string list;
+  for (int i = 0; i < count; i++)
+    list += prefix + std::to_string (i) + separator;
+  return list;
+}
 
 struct DirsCase
 {
@@ -814,6 +1211,23 @@ TEST_P (WalkDirs, FollowTheBaseDirectoryRules)
 INSTANTIATE_TEST_SUITE_P (Launcher, WalkDirs, ::testing::ValuesIn (kDirsCases),
                           CaseName ());
 
+using WalkDirsMany = LogTest;
+
+// 20,000 folders, each named three times and the home folder again: one
+// pass, each kept where it first comes. (Not more: under AddressSanitizer
+// g_strsplit's strstr reads the rest of the string at every element.)
+TEST_F (WalkDirsMany, EachKeptOnceWhereItComesFirst)
+{
+  std::string once = numbered ("/d", 20000, ":");
+  std::string twice = once + "/h:" + once + once + "/h";
+  ScopedEnv home ("XDG_DATA_HOME", "/h");
+  ScopedEnv dirs ("XDG_DATA_DIRS", twice.c_str ());
+  Strv want = { "/h/applications" };
+  for (int i = 0; i < 20000; i++)
+    want.push_back ("/d" + std::to_string (i) + "/applications");
+  EXPECT_EQ (take (tolvane_walk_dirs (TOLVANE_WALK_APPLICATIONS)), want);
+}
+
 // ---- Should it show ----
 
 #define APP "Type=Application\n"
@@ -863,6 +1277,9 @@ const ShowCase kShowCases[] = {
     "GNOME", nullptr, kBin, false, false },
   { "names_are_case_sensitive", APP "NotShowIn=gnome;\n", "GNOME", nullptr,
     kBin, true, true },
+  // A list that is not text names nothing, not even its readable items.
+  { "only_show_in_not_utf8", APP "OnlyShowIn=GNOME;\xff;\n", "GNOME", nullptr,
+    kBin, false, false },
   { "type_lowercase", "Type=application\n", "GNOME", nullptr, kBin, false,
     false },
   { "type_missing", "Name=App\n", "GNOME", nullptr, kBin, false, false },
@@ -950,8 +1367,53 @@ TEST_P (Show, FollowsTheKeysAndTheDesktops)
   // g_strsplit gives no element for an empty string: no desktop at all.
   EXPECT_EQ (tolvane_entry_should_show (entry, given), c.show);
   EXPECT_EQ (tolvane_entry_should_autostart (entry, given), c.autostart);
+  // Many desktops are matched through sets of the lists: the same answers.
+  // Empty names, which name nothing, make them many.
+  const std::string more (8, ':');
+  std::string current_many = c.current != nullptr ? c.current + more : "";
+  ScopedEnv many_current ("XDG_CURRENT_DESKTOP", c.current != nullptr
+                                                     ? current_many.c_str ()
+                                                     : nullptr);
+  g_auto (GStrv) many = c.desktops != nullptr
+                            ? g_strsplit ((c.desktops + more).c_str (), ":", -1)
+                            : NULL;
+  EXPECT_EQ (tolvane_entry_should_show (entry, many), c.show);
+  EXPECT_EQ (tolvane_entry_should_autostart (entry, many), c.autostart);
 }
 
 INSTANTIATE_TEST_SUITE_P (Launcher, Show, ::testing::ValuesIn (kShowCases),
                           CaseName ());
+
+using ShowLongLists = LogTest;
+
+// 40,000 names in each list against 8,000 desktops: each list is gone
+// through once, and the order of the desktops still decides.
+TEST_F (ShowLongLists, FirstNamedDesktopStillDecides)
+{
+  std::string text =
+      "[Desktop Entry]\n" APP "OnlyShowIn=" + numbered ("O", 40000, ";") +
+      "\nNotShowIn=" + numbered ("N", 40000, ";") + "\n";
+  g_autoptr (GError) error = NULL;
+  g_autoptr (GCorvelEntry) entry =
+      tolvane_entry_load_data (text.c_str (), -1, G_KEY_FILE_NONE, &error);
+  ASSERT_NE (entry, nullptr) << describe (error);
+  const std::string others = numbered ("X", 8000, ":");
+  struct
+  {
+    std::string desktops;
+    bool show;
+  } cases[] = {
+    { others + "N39999:O39999", false },
+    { others + "O39999:N39999", true },
+    { others + "N0", false },
+    { "O0:" + others, true },
+    { others + "Y", false },
+  };
+  for (const auto &c : cases)
+    {
+      SCOPED_TRACE (c.desktops.substr (c.desktops.size () - 20));
+      g_auto (GStrv) desktops = g_strsplit (c.desktops.c_str (), ":", -1);
+      EXPECT_EQ (tolvane_entry_should_show (entry, desktops), c.show);
+    }
+}
 } // namespace
