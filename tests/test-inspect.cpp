@@ -370,9 +370,6 @@ struct Case
   const char *in_path = nullptr; // standard input is this file instead
 };
 
-#ifndef TOLVANE_ENTRY_MAX_SIZE
-#define TOLVANE_ENTRY_MAX_SIZE (1024 * 1024)
-#endif
 const size_t kEntryMaxSize = TOLVANE_ENTRY_MAX_SIZE;
 
 // An entry of exactly @size bytes: Exec=x, then a comment to fill it.

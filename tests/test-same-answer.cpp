@@ -63,7 +63,6 @@ const FileCase kFileCases[] = {
       return tree.link ("link.desktop", "good.desktop");
     },
     [] (const std::string &) -> std::string { return ""; } },
-#ifdef TOLVANE_ENTRY_MAX_SIZE
   // A sparse file of 1 TiB: every caller stops at the size limit, with the
   // library's own words for it.
   { "Huge",
@@ -79,7 +78,6 @@ const FileCase kFileCases[] = {
       EXPECT_EQ (entry, nullptr);
       return error != NULL ? error->message : "";
     } },
-#endif
 };
 
 // A failure names its case, not its bytes.

@@ -23,12 +23,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-/* The launcher library's limit on an entry's size, which standard input
- * keeps too; 1 MiB where the library's header does not name it. */
-#ifndef TOLVANE_ENTRY_MAX_SIZE
-#define TOLVANE_ENTRY_MAX_SIZE (1024 * 1024)
-#endif
-
 /* As grep's: something was found, nothing was, or there was trouble. */
 enum
 {
