@@ -10,6 +10,10 @@
 # build and qemu-s390x's library prefix (Debian 12's security archive has
 # no s390x, so this machine's newer libc has no s390x match to install
 # beside it).
+# debian-root.sh --with debian12 COMMAND...: the same with a Debian 12 root
+# that has what the packages' autopkgtest tests need besides the packages
+# themselves; build-aux/testbed.sh runs them in a throwaway view of it,
+# which never writes to it.
 # debian-root.sh --in i386 COMMAND...: runs COMMAND inside a Debian 12 i386
 # root, which this machine runs as it is, with the checkout and the corpus
 # at their own paths: i386 programs that need their own interpreter (the
@@ -33,12 +37,11 @@ case $release in
   debian11) suite=bullseye ;;
   debian13) suite=trixie ;;
   unstable) suite=sid ;;
-  i386) suite=bookworm ;;
-  s390x) suite=bookworm ;;
+  debian12|i386|s390x) suite=bookworm ;;
   *) echo "unknown Debian root '$release'" >&2; exit 2 ;;
 esac
 case $release:$mode in
-  s390x:--with|i386:--in|debian11:|debian13:|unstable:) ;;
+  s390x:--with|debian12:--with|i386:--in|debian11:|debian13:|unstable:) ;;
   *) echo "debian-root.sh: the $release root is not for ${mode:-running the suite}" >&2; exit 2 ;;
 esac
 build-aux/need.sh debootstrap
@@ -96,6 +99,14 @@ make_root () {
       # The constant the s390x cross file builds its paths from.
       printf '%s\n' '# Written by build-aux/debian-root.sh: where the s390x root is.' \
         '[constants]' "root = '$root'" >"$cache/s390x.ini"
+      ;;
+    debian12)
+      # debian/tests' Depends other than the project's packages, what
+      # those packages depend on, and apt-utils, with which autopkgtest
+      # makes an archive of the packages it tests: a run downloads nothing.
+      debootstrap --variant=minbase \
+        --include=build-essential,pkgconf,valac,libglib2.0-dev,libjson-glib-1.0-0,python3,apt-utils \
+        "$suite" "$root.new" "$mirror" >"$root.log" 2>&1 || { tail -20 "$root.log" >&2; exit 1; }
       ;;
     *)
       # A build machine has build-essential; minbase alone does not.
@@ -189,7 +200,9 @@ if [ -n "${TOLVANE_CORPUS:-}" ] && [ -d "$TOLVANE_CORPUS" ]; then
 fi
 
 # The mounts live in this run's namespace only, so other runs never see
-# them and they go when the run ends, however it ends.
+# them and they go when the run ends, however it ends. The packages built
+# here are tested in a throwaway view of this root (TOLVANE_TESTBED), the
+# release they were built for, which leaves the root as it was.
 unshare --mount --propagation private env ROOT="$root" CORPUS="$corpus" \
   WORK="/${work##*/}" CI="${CI:-}" RELEASE="$release" bash -euc '
   mount -t proc proc "$ROOT/proc"
@@ -201,7 +214,8 @@ unshare --mount --propagation private env ROOT="$root" CORPUS="$corpus" \
     corpus_env=(TOLVANE_CORPUS=/corpus)
   fi
   exec chroot "$ROOT" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root \
-    LANG=C.UTF-8 CI="$CI" "${corpus_env[@]}" RELEASE="$RELEASE" WORK="$WORK" bash -ec "
+    LANG=C.UTF-8 CI="$CI" "${corpus_env[@]}" RELEASE="$RELEASE" WORK="$WORK" \
+    TOLVANE_TESTBED=/ bash -ec "
       cd \"\$WORK\"
       echo \"\$RELEASE root: Debian \$(cat /etc/debian_version), work folder \$WORK\"
       ./run test

@@ -4,9 +4,11 @@
 
 # package.sh [--verbose] [aarch64|armhf|i386|reproducible]: builds the
 # Debian packages into dist/ and checks them with lintian; the native build
-# then runs autopkgtest against them, aarch64, armhf and i386 cross-build
-# the arm64, armhf and i386 packages and run a consumer of them (under
-# qemu-aarch64 and qemu-arm; i386 programs run here as they are).
+# then runs autopkgtest against them in a testbed apart from this machine
+# (build-aux/testbed.sh), whose own packages it leaves as they were;
+# aarch64, armhf and i386 cross-build the arm64, armhf and i386 packages
+# and run a consumer of them (under qemu-aarch64 and qemu-arm; i386
+# programs run here as they are).
 # reproducible builds the native packages twice, at two paths and clock
 # times, and compares them. --verbose lists the files of each package.
 set -euo pipefail
@@ -31,14 +33,31 @@ need_build_deps () {
 # build_copy DIR COMMAND...: copies the tree into DIR as an unpacked
 # source package and runs COMMAND (a dpkg-buildpackage) there, its output
 # in DIR/build.log; the packages land in DIR.
+# dpkg keeps the build folder's path out of the binaries only when that
+# path is made of the characters below (Dpkg::Vendor::Debian); from a
+# checkout whose path holds another one, a space say, the copy is built
+# at the same depth in a temporary folder and the packages are moved back.
 build_copy () {
   local dir=$1; shift
-  rm -rf "$dir" && mkdir -p "$dir/libtolvane-glib-$pkg_version"
-  build-aux/copy-tree.sh "$dir/libtolvane-glib-$pkg_version"
+  local at=$dir tmp= mapped='^[-+:.0-9a-zA-Z~/_]*$' status=0
+  rm -rf "$dir" && mkdir -p "$dir"
+  if ! [[ $PWD/$dir =~ $mapped ]]; then
+    tmp=$(mktemp -d)
+    # The suite's tests that drop root must still reach their files.
+    chmod 755 "$tmp"
+    at=$tmp/$dir
+  fi
+  mkdir -p "$at/libtolvane-glib-$pkg_version"
+  build-aux/copy-tree.sh "$at/libtolvane-glib-$pkg_version"
   echo "== $* (log: $dir/build.log)"
   # The copy is an unpacked source package, not a part of this checkout.
-  if ! (cd "$dir/libtolvane-glib-$pkg_version" && GIT_CEILING_DIRECTORIES=$PWD/.. \
-        "$@") >"$dir/build.log" 2>&1; then
+  (cd "$at/libtolvane-glib-$pkg_version" && GIT_CEILING_DIRECTORIES=$PWD/.. \
+    "$@") >"$dir/build.log" 2>&1 || status=$?
+  if [ -n "$tmp" ]; then
+    find "$at" -maxdepth 1 -type f -exec mv -t "$dir" {} +
+    rm -rf "$tmp"
+  fi
+  if [ $status -ne 0 ]; then
     tail -40 "$dir/build.log" >&2
     return 1
   fi
@@ -186,55 +205,27 @@ list_packages () { # ARCH...
   done
 }
 
-# Debian's test runner on this machine (null runner) against the packages
-# just built; they are removed afterwards unless they were installed before.
-# Another clone's run would install and remove the same packages, so runs
-# take turns here.
+# Debian's test runner against the packages just built, in a testbed apart
+# from this machine (build-aux/testbed.sh): this machine's own packages stay
+# as they are, and so does the testbed's root, so runs from other clones go
+# on beside this one.
 package_autopkgtest () {
-  local native debs=() names=() installed=() status=0
+  local native debs=() status=0
   native=$(dpkg --print-architecture)
   for deb in dist/*_"$pkg_version"_"$native".deb dist/*_"$pkg_version"_all.deb; do
     [ -e "$deb" ] || continue
     case $deb in *-dbgsym_*) continue ;; esac
     debs+=("$deb")
-    names+=("$(dpkg-deb -f "$deb" Package)")
   done
-  mkdir -p /run/lock
-  local lock
-  exec {lock}>/run/lock/tolvane-glib-autopkgtest.lock
-  flock "$lock"
-  for name in "${names[@]}"; do
-    build-aux/need.sh --installed "$name" && installed+=("$name")
-  done
-  # Another apt or dpkg run on the machine makes the testbed set-up fail
-  # (exit status 16 or 20, no test run); that is worth a later try.
-  # Its apt-get installs wait for the dpkg lock as ours do.
-  local try out=build-package-$native/autopkgtest
-  local apt_conf=$PWD/build-package-$native/apt.conf
-  echo 'DPkg::Lock::Timeout "600";' >"$apt_conf"
-  for try in 1 2 3; do
-    status=0
-    rm -rf "$out" "$out.log"
-    APT_CONFIG=$apt_conf autopkgtest --output-dir "$out" "${debs[@]}" \
-      "dist/libtolvane-glib_$pkg_version.dsc" -- null >"$out.log" 2>&1 || status=$?
-    [ $status -eq 16 ] || [ $status -eq 20 ] || break
-    [ $try -lt 3 ] && { echo "autopkgtest: testbed set-up failed, trying again" >&2; sleep 30; }
-  done
-  local remove=()
-  for name in "${names[@]}"; do
-    [[ " ${installed[*]} " == *" $name "* ]] && continue
-    build-aux/need.sh --installed "$name" && remove+=("$name")
-  done
-  if [ ${#remove[@]} -gt 0 ]; then
-    build-aux/apt-get.sh purge -qq "${remove[@]}" >/dev/null
-  fi
-  exec {lock}>&-
+  local out=build-package-$native/autopkgtest
+  rm -rf "$out" "$out.log"
+  build-aux/testbed.sh --output-dir "$out" "${debs[@]}" \
+    "dist/libtolvane-glib_$pkg_version.dsc" >"$out.log" 2>&1 || status=$?
   sed 's/^/autopkgtest: /' "$out/summary" 2>/dev/null || true
   if [ $status -ne 0 ]; then
     tail -30 "$out.log" >&2
     echo "autopkgtest: FAILED (exit status $status, log: $out.log)" >&2
   fi
-  echo "autopkgtest: removed ${remove[*]:-nothing}"
   return $status
 }
 

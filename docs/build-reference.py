@@ -117,7 +117,9 @@ def main(argv):
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(os.path.join(work, "html"))
     # The pages are expanded into xml/, and copied beside the main file as
-    # well for one that it includes as written.
+    # well for one that it includes as written. mkdb is given the copies by
+    # name, as it splits its list of pages at spaces, which a checkout's
+    # path may hold.
     pages = sorted(os.path.join(os.path.abspath(docs), name)
                    for name in os.listdir(docs)
                    if name.endswith(".xml") and name != MAIN)
@@ -147,7 +149,8 @@ def main(argv):
          "--source-dir=" + os.path.abspath(sources),
          "--source-dir=" + os.path.abspath(launcher),
          "--source-suffixes=h,cpp",
-         "--expand-content-files=" + " ".join(pages)], work)
+         "--expand-content-files="
+         + " ".join(os.path.basename(page) for page in pages)], work)
     for page in ("entry", "queries", "desktop-entry", "application",
                  "load", "walk", "show"):
         description_first(os.path.join(work, "xml", page + ".xml"))

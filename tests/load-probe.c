@@ -5,10 +5,11 @@
 /* Usage: load-probe PATH WARNING
  * Loads PATH as a desktop entry, as the unprivileged user "nobody" when
  * started as root, and expects it to fail with exactly the one WARNING.
- * Exits 0 when it does, 1 when not, 77 when root cannot drop its
- * privileges. A program of its own, so that a test can run it in a clean
- * process: a forked copy of the test would inherit, and report, whatever
- * the test had leaked before. */
+ * Exits 0 when it does, 1 when not, TOLVANE_TEST_SKIP when root cannot drop
+ * its privileges. A program of its own, so that a test can run it in a
+ * clean process: a forked copy of the test would inherit, and report,
+ * whatever the test had leaked before. */
+#include "skip.h"
 #include "tolvane-glib.h"
 
 #include <string.h>
@@ -36,7 +37,7 @@ main (int argc, char **argv)
   if (argc != 3)
     return 1;
   if (geteuid () == 0 && (setgid (65534) != 0 || setuid (65534) != 0))
-    return 77;
+    return TOLVANE_TEST_SKIP;
   want = argv[2];
   g_log_set_writer_func (count_log, NULL, NULL);
   GCorvelEntry *entry = g_corvel_entry_new_from_filename (argv[1]);

@@ -177,7 +177,7 @@ run_tests (int argc, char **argv)
   if (status == 0 && skipped > 0)
     {
       printf ("%d test(s) skipped, so the whole run reports SKIP\n", skipped);
-      return 77;
+      return TOLVANE_TEST_SKIP;
     }
   return status;
 }

@@ -8,6 +8,8 @@
 // header-only, for the gate's test in bench/, which is built before tests/.
 #pragma once
 
+#include "skip.h"
+
 #include <gtest/gtest.h>
 
 #include <glib/gstdio.h>
@@ -184,7 +186,8 @@ unsigned bool_byte (bool value);
 void run_threads (int n, const std::function<void (int)> &body);
 
 // Installs the log capture, runs every test and returns the exit status:
-// 77, which Meson shows as SKIP, when tests were skipped and none failed.
+// TOLVANE_TEST_SKIP, which Meson shows as SKIP, when tests were skipped and
+// none failed.
 int run_tests (int argc, char **argv);
 
 // For programs whose cases each run in a process of their own, as GLib
@@ -395,8 +398,9 @@ drop_dac_capabilities ()
 // this process is root: there the child gives up the capabilities that read
 // past a mode, or, where it may not, drops to uid and gid 65534 (nobody)
 // and no supplementary groups. Returns the child's exit status, which is
-// @body's return value (125 when the child could not drop, 128 + N when
-// signal N ended it). Output the child buffered is flushed before it exits.
+// @body's return value (TOLVANE_TEST_SKIP when the child could not drop,
+// 128 + N when signal N ended it). Output the child buffered is flushed
+// before it exits.
 // The child ends by exec, so no leak check runs on it.
 inline int
 run_unprivileged (const std::function<int ()> &body)
@@ -416,7 +420,7 @@ run_unprivileged (const std::function<int ()> &body)
         {
           fprintf (stderr, "cannot drop to uid 65534: %s\n",
                    g_strerror (errno));
-          _exit (125);
+          _exit (TOLVANE_TEST_SKIP);
         }
       int status = body ();
       fflush (NULL);

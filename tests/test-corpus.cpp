@@ -2,7 +2,8 @@
 // SPDX-License-Identifier: LGPL-2.1-or-later
 
 // Real desktop entries load alike from their path and from their bytes.
-// Without any files the program exits 77, which Meson shows as SKIP.
+// Without any files the program exits TOLVANE_TEST_SKIP, which Meson shows
+// as SKIP.
 #include "corpus.h"
 #include "support.h"
 
@@ -64,7 +65,7 @@ main (int argc, char **argv)
       printf ("no desktop entries found in %s; set TOLVANE_CORPUS or "
               "configure with -Dcorpus=FOLDER\n",
               source.origin.c_str ());
-      return 77;
+      return TOLVANE_TEST_SKIP;
     }
   printf ("%zu desktop entries from %s\n", corpus_files (source).size (),
           source.origin.c_str ());

@@ -250,9 +250,9 @@ INSTANTIATE_TEST_SUITE_P (Table, PathThatDoesNotLoad,
                           ::testing::ValuesIn (kPathCases), CaseName ());
 
 // Loads @path in the load probe, a process of its own, which exits 0 when
-// the load gives NULL and exactly the warning @want, and 77 when root cannot
-// drop its privileges. The alarm, which outlives exec, ends a probe whose
-// load never returns; that gives -1.
+// the load gives NULL and exactly the warning @want, and TOLVANE_TEST_SKIP
+// when root cannot drop its privileges. The alarm, which outlives exec, ends
+// a probe whose load never returns; that gives -1.
 int
 load_in_probe (const std::string &path, const std::string &want)
 {
@@ -283,7 +283,7 @@ TEST_F (Hostile, UnreadableFile)
                            "\": " + g_strerror (EACCES);
   // Root reads any file, so the probe drops to "nobody" first.
   int status = load_in_probe (path, want);
-  if (status == 77)
+  if (status == TOLVANE_TEST_SKIP)
     GTEST_SKIP () << "cannot drop root privileges to test an unreadable file";
   EXPECT_EQ (status, 0) << "expected NULL and: " << want;
 }
@@ -304,7 +304,7 @@ TEST_F (Hostile, SpecialFilesAreTurnedAwayWithoutBlocking)
     {
       int status = load_in_probe (path, "Could not load desktop entry from \"" +
                                             path + "\": " + reason);
-      if (status == 77)
+      if (status == TOLVANE_TEST_SKIP)
         GTEST_SKIP () << "cannot drop root privileges for the probe";
       EXPECT_EQ (status, 0)
           << escaped (path) << ": expected NULL and: " << reason

@@ -143,14 +143,16 @@ find_case (const char *name)
   return NULL;
 }
 
-// @value with "$R" and "$T" replaced.
+// @value with "$R" and "$T" replaced. The recorder is one quoted word, as
+// the checkout's path may hold a space.
 std::string
 expand (const char *value, const std::string &tree)
 {
   std::string out = value;
   const char *recorder = g_getenv ("TOLVANE_EXEC_RECORDER");
-  for (auto [from, to] : { std::pair<const char *, std::string> (
-                               "$R", recorder != NULL ? recorder : ""),
+  std::string word =
+      "\"" + std::string (recorder != NULL ? recorder : "") + "\"";
+  for (auto [from, to] : { std::pair<const char *, std::string> ("$R", word),
                            std::pair<const char *, std::string> ("$T", tree) })
     for (size_t at; (at = out.find (from)) != std::string::npos;)
       out.replace (at, strlen (from), to);

@@ -365,7 +365,7 @@ TEST (LoadUnreadable, GivesAccesInGlibsWords)
     fprintf (stderr, "got: %s\n", got.c_str ());
     return 1;
   });
-  if (status == 77)
+  if (status == TOLVANE_TEST_SKIP)
     GTEST_SKIP () << "cannot drop root privileges to test an unreadable file";
   EXPECT_EQ (status, 0) << "expected " << want;
 }
@@ -911,7 +911,7 @@ TEST_F (Walk, UnreadableFolderIsReportedAndTheWalkGoesOn)
       fprintf (stderr, "got: %s\n", line.c_str ());
     return 1;
   });
-  if (status == 77)
+  if (status == TOLVANE_TEST_SKIP)
     GTEST_SKIP () << "cannot drop root privileges to test an unreadable folder";
   EXPECT_EQ (status, 0);
 }

@@ -6,8 +6,9 @@
 # against it with CMake's pkg_check_modules, then runs it.
 # Usage: cmake-consumer.sh BUILD-DIR CMAKE-PROJECT-DIR C++-SOURCE
 set -eu
+. "$(dirname "$0")/../skip.sh"
 build=$1 project=$2 source=$3
-command -v cmake >/dev/null || { echo "cmake is not installed"; exit 77; }
+command -v cmake >/dev/null || { echo "cmake is not installed"; exit "$TOLVANE_TEST_SKIP"; }
 # meson test points the loader at the build tree; the program must find the
 # installed copy on its own.
 unset LD_LIBRARY_PATH
