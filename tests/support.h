@@ -24,6 +24,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -209,6 +210,38 @@ std::string run_case (const char *name, const std::string &tree, gchar **env);
 // TREE), anything else the tests.
 int case_main (int argc, char **argv,
                int (*child) (const char *name, const char *tree));
+
+// The child's row of @cases named @name, or NULL.
+template <typename Case, size_t N>
+const Case *
+find_case (const Case (&cases)[N], const char *name)
+{
+  for (const Case &c : cases)
+    if (strcmp (c.name, name) == 0)
+      return &c;
+  return NULL;
+}
+
+// A case writes its tree's root as "$T", in its files, variables and
+// expected lines: @value with "$T" replaced by @tree, and each of @more's
+// names by its value.
+using Substitutions = std::vector<std::pair<std::string, std::string>>;
+std::string expand_tree (const std::string &value, const std::string &tree,
+                         const Substitutions &more = {});
+
+// What the child prints, with @tree written "$T" again.
+std::string shown_tree (const std::string &value, const std::string &tree);
+
+// The child's lines "gio\tTEXT" and "lib\tTEXT", each side's TEXT in order,
+// and every other line's text after its tab (or whole, without one).
+struct ChildAnswers
+{
+  std::vector<std::string> gio, lib, other;
+};
+ChildAnswers split_answers (const std::string &out);
+
+// @lines indented, one a line, for a failure's trace.
+std::string joined (const std::vector<std::string> &lines);
 
 // The application groups in their order of preference, as the tests state
 // it.

@@ -294,8 +294,8 @@ public:
       { "sys/autostart/c.desktop",
         "[Desktop Entry]\nType=Application\nName=C\nOnlyShowIn=Vorlo;\n" },
       { "dangling/applications/here.desktop", "[Desktop Entry]\nName=H\n" },
-      { "argv/app.desktop", "[Desktop Entry]\nType=Application\n"
-                            "Exec=app --name=\"A B\" %f\n" },
+      { "argv/app.desktop",
+        "[Desktop Entry]\nType=Application\nExec=app --name=\"A B\" %f\n" },
       { "argv/escape.desktop",
         "[Desktop Entry]\nType=Application\nExec=app \"a\\nb\" %u\n" },
       { "argv/k.desktop", "[Desktop Entry]\nType=Application\nExec=app %k\n" },
