@@ -1162,13 +1162,12 @@ TEST_P (ExecLine, GivesTheLibrarysCommands)
   for (const std::string &t : c.targets)
     targets.push_back (t.c_str ());
   targets.push_back (nullptr);
-  gchar ***commands = tolvane_entry_exec_argv (
+  g_auto (TolvaneCommands) commands = tolvane_entry_exec_argv (
       entry, NULL, targets.data (), file.c_str (),
       c.strict ? TOLVANE_EXEC_STRICT : TOLVANE_EXEC_NONE, &error);
   std::vector<Strv> want;
   for (gchar ***command = commands; command && *command; command++)
     want.emplace_back (*command, *command + g_strv_length (*command));
-  tolvane_exec_argv_free (commands);
 
   Strv args = { "--argv", file };
   if (c.strict)

@@ -308,7 +308,7 @@ TEST_P (SameCommands, AsTheCFunctionGivesThem)
   for (const std::string &t : c.targets)
     targets.push_back (t.c_str ());
   targets.push_back (NULL);
-  gchar ***commands = tolvane_entry_exec_argv (
+  g_auto (TolvaneCommands) commands = tolvane_entry_exec_argv (
       entry, NULL, targets.data (), path.c_str (),
       c.strict ? TOLVANE_EXEC_STRICT : TOLVANE_EXEC_NONE, &error);
   std::string want, refusal = commands == NULL ? error->message : "";
@@ -320,7 +320,6 @@ TEST_P (SameCommands, AsTheCFunctionGivesThem)
       for (gchar **arg = *command; *arg != NULL; arg++)
         want += std::string (*arg) + "\n";
     }
-  tolvane_exec_argv_free (commands);
 
   std::vector<std::string> tool_args = { "--argv", path };
   if (c.strict)

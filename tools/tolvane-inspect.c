@@ -633,7 +633,7 @@ run_list (const Options *o)
  * line between commands; with @zero each argument ends with a NUL, and
  * one more NUL stands between commands; or a JSON array of arrays. */
 static void
-print_commands (gchar ***commands, bool json, bool zero)
+print_commands (TolvaneCommands commands, bool json, bool zero)
 {
   JsonOut j = { 0, 0 };
   if (json)
@@ -687,13 +687,12 @@ run_argv (const Options *o)
     return EXIT_TROUBLE;
   g_autoptr (GError) error = NULL;
   const char *path = strcmp (file, "-") == 0 ? NULL : file;
-  gchar ***commands = tolvane_entry_exec_argv (
+  g_auto (TolvaneCommands) commands = tolvane_entry_exec_argv (
       entry, NULL, (const char *const *) o->files + 1, path,
       o->strict ? TOLVANE_EXEC_STRICT : TOLVANE_EXEC_NONE, &error);
   if (commands != NULL)
     {
       print_commands (commands, o->json, o->zero);
-      tolvane_exec_argv_free (commands);
       return EXIT_FOUND;
     }
   /* No Exec is no answer, as --get Exec has none. */
