@@ -70,6 +70,13 @@ __version__ = "0.1.9"
 DESKTOP_GROUP = "Desktop Entry"
 
 PathLike = Union[str, bytes, "os.PathLike[str]", "os.PathLike[bytes]"]
+#: Where folders are asked for: one folder, or several, most important
+#: first. A ``str``, ``bytes`` or path-like is one folder, never a sequence
+#: of one-letter folders.
+Folders = Union[PathLike, Iterable[PathLike]]
+#: The current desktops: names, most important first, or one ``str`` of
+#: them separated by ``:`` as in ``$XDG_CURRENT_DESKTOP``.
+Desktops = Union[str, Iterable[str]]
 
 
 class _GError(ctypes.Structure):
@@ -187,6 +194,7 @@ _exec_argv = _declare(
     _error_p,
 )
 _exec_argv_free = _declare(_launcher, "tolvane_exec_argv_free", None, _commands)
+_EXEC_STRICT = 1 << 0  # TolvaneExecFlags
 
 _DESKTOP = DESKTOP_GROUP.encode()
 # What os.fsencode and os.fsdecode do, without their calls on each path.
@@ -245,7 +253,7 @@ def _strv_of(items: list[bytes]) -> Any:
     return (c_char_p * (len(items) + 1))(*items)
 
 
-def _desktops(desktops: Iterable[str] | str | None) -> Any:
+def _desktops(desktops: Desktops | None) -> Any:
     if desktops is None:
         return None
     if isinstance(desktops, str):
@@ -647,7 +655,7 @@ class Entry(metaclass=_Constructors):
     terminal = _Bool("get_terminal", "Terminal")
     support_mime_parents = _Bool("get_support_mime_parents", "SupportMimeParents")
 
-    def should_show(self, desktops: Iterable[str] | None = None) -> bool:
+    def should_show(self, desktops: Desktops | None = None) -> bool:
         """Tells whether a menu on the desktops named by ``desktops`` lists
         the entry: tolvane_entry_should_show(), whose rules the reference
         gives.
@@ -660,7 +668,7 @@ class Entry(metaclass=_Constructors):
             return _should_show(self._ptr, None) != 0
         return _should_show(self._ptr, _desktops(desktops)) != 0
 
-    def should_autostart(self, desktops: Iterable[str] | None = None) -> bool:
+    def should_autostart(self, desktops: Desktops | None = None) -> bool:
         """Tells whether a session on ``desktops`` starts the entry, one of
         :func:`autostart`'s: tolvane_entry_should_autostart(), as
         :meth:`should_show` but for "NoDisplay". ``desktops`` as for
@@ -668,11 +676,15 @@ class Entry(metaclass=_Constructors):
         """
         return _should_autostart(self._ptr, _desktops(desktops)) != 0
 
-    def exec_argv(self, *targets: PathLike, action: str | None = None) -> list[list[str]]:
+    def exec_argv(
+        self, *targets: PathLike, action: str | None = None, strict: bool = False
+    ) -> list[list[str]]:
         """The commands that open ``targets`` (URIs or local paths), each an
         argument vector for subprocess, the program first:
-        tolvane_entry_exec_argv(), lenient, whose reference gives the field
-        codes and the quoting.
+        tolvane_entry_exec_argv(), lenient, or with ``strict``
+        TOLVANE_EXEC_STRICT, whose reference gives the field codes and the
+        quoting. Whatever a target holds, it is one argument, or one quoted
+        word of the shell text its field code stands in.
 
         The Exec line is the "Desktop Entry" group's, or that of the
         "Desktop Action ACTION" group with ``action`` (one of
@@ -686,7 +698,8 @@ class Entry(metaclass=_Constructors):
         group = None if action is None else _name("Desktop Action " + action)
         uris = _strv_of([_path(target) for target in targets]) if targets else None
         error = _ErrorLocation()
-        commands = _exec_argv(self._ptr, group, uris, self._path, 0, error)
+        flags = _EXEC_STRICT if strict else 0
+        commands = _exec_argv(self._ptr, group, uris, self._path, flags, error)
         if not commands:
             e = error.contents
             message = e.message.decode("utf-8", "replace")
@@ -745,8 +758,14 @@ BOUND_FUNCTIONS = frozenset(_bound)
 _Found = Union[Tuple[bytes, bytes], OSError]
 
 
-def _walk_found(kind: int, folders: Iterable[PathLike] | None) -> list[_Found]:
-    dirs = None if folders is None else _strv_of([_path(folder) for folder in folders])
+def _folder_list(folders: Folders) -> list[bytes]:
+    if isinstance(folders, (str, bytes, os.PathLike)):
+        return [_path(folders)]
+    return [_path(folder) for folder in folders]
+
+
+def _walk_found(kind: int, folders: Folders | None) -> list[_Found]:
+    dirs = None if folders is None else _strv_of(_folder_list(folders))
     found: list[_Found] = []
     append = found.append
 
@@ -767,7 +786,7 @@ def _walk_found(kind: int, folders: Iterable[PathLike] | None) -> list[_Found]:
 
 
 def _walk_yield(
-    kind: int, folders: Iterable[PathLike] | None, onerror: Callable[[OSError], object] | None
+    kind: int, folders: Folders | None, onerror: Callable[[OSError], object] | None
 ) -> Iterator[tuple[str, str]]:
     encoding, errors = _FS_ENCODING, _FS_ERRORS
     for item in _walk_found(kind, folders):
@@ -778,14 +797,15 @@ def _walk_yield(
 
 
 def applications(
-    folders: Iterable[PathLike] | None = None, onerror: Callable[[OSError], object] | None = None
+    folders: Folders | None = None, onerror: Callable[[OSError], object] | None = None
 ) -> Iterator[tuple[str, str]]:
     """Yields ``(desktop_id, path)`` for every desktop entry a launcher
     reads, as ``str``: tolvane_walk() over the applications folders, whose
     reference gives the folders, the IDs, the order and what shadows what.
 
     ``folders`` replaces the XDG applications folders, most important
-    first. Nothing is loaded: a FIFO named ``*.desktop`` is yielded, and
+    first: a ``str``, ``bytes`` or path-like is one folder, any other
+    iterable a list of them. Nothing is loaded: a FIFO named ``*.desktop`` is yielded, and
     :meth:`Entry.from_file` refuses it. The walk is done by the first
     ``next()``, at once, and the entries are yielded from what it found.
 
@@ -801,7 +821,7 @@ def applications(
 
 
 def autostart(
-    folders: Iterable[PathLike] | None = None, onerror: Callable[[OSError], object] | None = None
+    folders: Folders | None = None, onerror: Callable[[OSError], object] | None = None
 ) -> Iterator[tuple[str, str]]:
     """Yields ``(desktop_id, path)`` for every entry a session may start,
     as :func:`applications` does, over the XDG autostart folders (or
