@@ -169,9 +169,15 @@ typedef enum
  *   argument of its own
  * @TOLVANE_EXEC_ERROR_EQUALS_IN_PROGRAM: strict: an `=` in the program's
  *   name
+ * @TOLVANE_EXEC_ERROR_TOO_LONG: an argument, or all of a command's
+ *   arguments, longer than the system starts
+ * @TOLVANE_EXEC_ERROR_NOT_AN_APPLICATION: the entry's `Type` is not
+ *   `Application`, or its first group is not "Desktop Entry"
+ * @TOLVANE_EXEC_ERROR_UNLISTED_ACTION: the group is a "Desktop Action" that
+ *   `Actions` does not list
  *
- * Why an Exec line gives no command. The message names the problem and
- * its column.
+ * Why an Exec line gives no command. The message names the problem, and
+ * for a problem of the line its column. New codes come at the end.
  */
 typedef enum
 {
@@ -184,7 +190,20 @@ typedef enum
   TOLVANE_EXEC_ERROR_SEVERAL_FILE_CODES,
   TOLVANE_EXEC_ERROR_LIST_CODE_NOT_ALONE,
   TOLVANE_EXEC_ERROR_EQUALS_IN_PROGRAM,
+  TOLVANE_EXEC_ERROR_TOO_LONG,
+  TOLVANE_EXEC_ERROR_NOT_AN_APPLICATION,
+  TOLVANE_EXEC_ERROR_UNLISTED_ACTION,
 } TolvaneExecError;
+
+/**
+ * TolvaneCommands:
+ *
+ * The commands tolvane_entry_exec_argv() gives: a %NULL-terminated list of
+ * %NULL-terminated argument vectors. Held with `g_auto`, as in
+ * `g_auto (TolvaneCommands) commands = tolvane_entry_exec_argv (...)`, they
+ * are freed with tolvane_exec_argv_free() at the end of the scope.
+ */
+typedef gchar ***TolvaneCommands;
 
 TOLVANE_LAUNCHER_EXPORT
 GQuark        tolvane_exec_error_quark           (void);
@@ -278,5 +297,7 @@ gboolean      tolvane_mime_reset                 (const gchar         *mime_type
 
 G_END_DECLS
 /* clang-format on */
+
+G_DEFINE_AUTO_CLEANUP_FREE_FUNC (TolvaneCommands, tolvane_exec_argv_free, NULL)
 
 #endif /* TOLVANE_LAUNCHER_H */

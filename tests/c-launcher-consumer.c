@@ -3,7 +3,8 @@
  */
 
 /* Proves the launcher's header is C99: compiled as C, with warnings as
- * errors, calling each of its functions once. */
+ * errors, calling each of its functions once; the commands are held with
+ * g_auto (TolvaneCommands), which frees them (valgrind checks it). */
 #include "tolvane-launcher.h"
 
 #include <string.h>
@@ -24,7 +25,8 @@ check (void)
 {
   static const char text[] = "[Desktop Entry]\nType=Application\n"
                              "Name=Editor\nName[de]=Bearbeiter\n"
-                             "Keywords=text;\n";
+                             "Keywords=text;\nExec=editor %f\n";
+  static const gchar *const files[] = { "/a", "file:///b", NULL };
   static const gchar *const desktops[] = { "Tarn", NULL };
   static const gchar *const none[] = { "/nonexistent", NULL };
   g_autoptr (GCorvelEntry) entry = tolvane_entry_load_data (
@@ -34,6 +36,8 @@ check (void)
   g_autofree gchar *name = NULL;
   g_auto (GStrv) keywords = NULL;
   g_auto (GStrv) dirs = NULL;
+  g_auto (TolvaneCommands) commands = NULL;
+  g_autoptr (GError) exec_error = NULL;
   gsize length = 0;
   int found = 0;
 
@@ -60,6 +64,13 @@ check (void)
   if (!tolvane_entry_should_show (entry, desktops) ||
       !tolvane_entry_should_autostart (entry, desktops))
     return 7;
+  commands = tolvane_entry_exec_argv (entry, NULL, files, NULL,
+                                      TOLVANE_EXEC_STRICT, &exec_error);
+  if (commands == NULL || commands[2] != NULL ||
+      strcmp (commands[1][1], "/b") != 0)
+    return 8;
+  if (tolvane_exec_error_quark () != TOLVANE_EXEC_ERROR)
+    return 9;
   return 0;
 }
 

@@ -389,3 +389,61 @@ case_main (int argc, char **argv,
     return child (name, tree);
   return run_tests (argc, argv);
 }
+
+namespace
+{
+std::string
+replace_all (std::string text, const std::string &from, const std::string &to)
+{
+  if (from.empty ())
+    return text;
+  for (size_t at = 0; (at = text.find (from, at)) != std::string::npos;
+       at += to.size ())
+    text.replace (at, from.size (), to);
+  return text;
+}
+} // namespace
+
+std::string
+expand_tree (const std::string &value, const std::string &tree,
+             const Substitutions &more)
+{
+  std::string out = replace_all (value, "$T", tree);
+  for (const auto &[from, to] : more)
+    out = replace_all (out, from, to);
+  return out;
+}
+
+std::string
+shown_tree (const std::string &value, const std::string &tree)
+{
+  return replace_all (value, tree, "$T");
+}
+
+ChildAnswers
+split_answers (const std::string &out)
+{
+  ChildAnswers answers;
+  g_auto (GStrv) lines = g_strsplit (out.c_str (), "\n", -1);
+  for (gchar **line = lines; *line != NULL; line++)
+    {
+      if (**line == '\0')
+        continue;
+      g_auto (GStrv) parts = g_strsplit (*line, "\t", 2);
+      std::vector<std::string> *side =
+          strcmp (parts[0], "gio") == 0   ? &answers.gio
+          : strcmp (parts[0], "lib") == 0 ? &answers.lib
+                                          : &answers.other;
+      side->push_back (parts[1] != NULL ? parts[1] : *line);
+    }
+  return answers;
+}
+
+std::string
+joined (const std::vector<std::string> &lines)
+{
+  std::string out;
+  for (const std::string &line : lines)
+    out += "  " + line + "\n";
+  return out.empty () ? "  (nothing)\n" : out;
+}

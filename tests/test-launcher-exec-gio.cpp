@@ -37,6 +37,10 @@ struct ExecGioCase
   // The action to launch instead of the application, whose Exec is this
   // case's; the application's own is "$R".
   const char *action = NULL;
+  // What the entry's Actions lists, when not the action alone.
+  const char *actions = NULL;
+  // The entry's Type.
+  const char *type = "Application";
   // Why GIO starts another command, and by which rule; empty when the two
   // agree.
   const char *differs = "";
@@ -83,15 +87,27 @@ const ExecGioCase kCases[] = {
   { .name = "field code inside double quotes",
     .exec = R"($R "x %f y")",
     .targets = { kFileA } },
-  { .name = "field code inside single quotes",
-    .exec = "$R 'x %f' %c",
-    .targets = { kFileA } },
+  { .name = "field code inside single quotes, no target",
+    .exec = "$R 'x %f' %c" },
   { .name = "single quotes backslash comment",
     .exec = R"($R 'a b' c\\ d e\\ #f)" },
   // g_desktop_app_info_launch_action () takes no targets.
   { .name = "action", .exec = "$R --new %c %i %k", .action = "new" },
   { .name = "unterminated quote", .exec = R"($R "a)" },
   { .name = "empty program", .exec = R"("" $R)" },
+  { .name = "target with a leading dash",
+    .exec = "$R %u",
+    .targets = { "--output=/etc/passwd" } },
+  { .name = "empty targets", .exec = "$R %F", .targets = { "", kFileA, "" } },
+  { .name = "percent before a quote", .exec = R"($R %")" },
+  { .name = "unlisted action",
+    .exec = "$R --new",
+    .action = "new",
+    .actions = "other;" },
+  { .name = "Type Link", .exec = "$R", .type = "Link" },
+  { .name = "argument past 128 KiB",
+    .exec = "$R %c%c%c",
+    .lines = "Name=$N\n" },
 
   // ---- Where the rules decide otherwise ----
   { .name = "u file URI",
@@ -132,42 +148,71 @@ const ExecGioCase kCases[] = {
     .exec = "$R #",
     .differs = "a # that starts a comment at the end of the line is an "
                "empty comment; GIO refuses the line" },
+  { .name = "empty targets for U",
+    .exec = "$R %U",
+    .targets = { "", kWeb, "" },
+    .differs = "an empty target names nothing and is dropped, as GIO drops "
+               "it from %F; GIO passes it to %U as an empty argument" },
+  { .name = "empty targets for f",
+    .exec = "$R %f",
+    .targets = { "", kFileA, "" },
+    .differs = "an empty target names nothing and is dropped, as GIO drops "
+               "it from %F; for %f GIO starts a command for it, without it" },
+  { .name = "field code inside single quotes",
+    .exec = "$R 'x %f' %c",
+    .targets = { kFileA },
+    .differs = "a value inside quotes is quoted for the shell text it "
+               "stands in, so that it stays one word of it; GIO's own "
+               "quotes end the quotes around them, and the value's space "
+               "splits the argument" },
+  { .name = "target with a quote inside double quotes",
+    .exec = R"($R "x %f y")",
+    .targets = { "file://$T/a%22b" },
+    .differs = "a value inside quotes is quoted for the shell text it "
+               "stands in; in GIO its double quote ends the line's, and "
+               "the line no longer splits" },
+  { .name = "hash after a code that gives nothing",
+    .exec = "$R %f#x",
+    .differs = "a field code counts as a character before a #, whatever "
+               "it gives, so the # starts no comment; GIO's comment starts "
+               "where the code gave nothing" },
+  { .name = "backslash before a code",
+    .exec = R"($R \\%f x)",
+    .targets = { kFileA },
+    .differs = "a backslash before a field code is dropped, as the value "
+               "is taken as it is anyway; in GIO it escapes the value's "
+               "opening quote, and the line no longer splits" },
+  { .name = "target that would run a command",
+    .exec = "$R 'true %f'",
+    .targets = { "file://$T/x%27%3Bid%3B%27" },
+    .differs = "a value inside quotes is quoted for the shell text it "
+               "stands in, so sh -c would read it back whole; in GIO the "
+               "value's quotes end the line's, and sh -c would run id" },
 };
 
-const ExecGioCase *
-find_case (const char *name)
-{
-  for (const ExecGioCase &c : kCases)
-    if (strcmp (c.name, name) == 0)
-      return &c;
-  return NULL;
-}
-
-// @value with "$R" and "$T" replaced. The recorder is one quoted word, as
-// the checkout's path may hold a space.
+// @value with "$T", "$R" (the recorder) and "$N" (a name of 64 KiB)
+// replaced. The recorder is one quoted word, as the checkout's path may
+// hold a space.
 std::string
 expand (const char *value, const std::string &tree)
 {
-  std::string out = value;
   const char *recorder = g_getenv ("TOLVANE_EXEC_RECORDER");
   std::string word =
       "\"" + std::string (recorder != NULL ? recorder : "") + "\"";
-  for (auto [from, to] : { std::pair<const char *, std::string> ("$R", word),
-                           std::pair<const char *, std::string> ("$T", tree) })
-    for (size_t at; (at = out.find (from)) != std::string::npos;)
-      out.replace (at, strlen (from), to);
-  return out;
+  return expand_tree (
+      value, tree, { { "$R", word }, { "$N", std::string (64 * 1024, 'n') } });
 }
 
 std::string
 entry_text (const ExecGioCase &c, const std::string &tree)
 {
-  std::string text = "[Desktop Entry]\nType=Application\nStartupNotify=false\n";
-  text += c.lines;
+  std::string text = std::string ("[Desktop Entry]\nType=") + c.type +
+                     "\nStartupNotify=false\n" + expand (c.lines, tree);
   if (c.action == NULL)
     return text + "Exec=" + expand (c.exec, tree) + "\n";
-  return text + "Exec=" + expand ("$R", tree) + "\nActions=" + c.action +
-         ";\n\n[Desktop Action " + c.action +
+  return text + "Exec=" + expand ("$R", tree) + "\nActions=" +
+         (c.actions != NULL ? c.actions : c.action + std::string (";")) +
+         "\n\n[Desktop Action " + c.action +
          "]\nName=Action\nExec=" + expand (c.exec, tree) + "\n";
 }
 
@@ -183,9 +228,7 @@ shown (gchar **argv, const std::string &tree)
       std::string a = *arg;
       if (recorder != NULL && a == recorder)
         a = "$R";
-      for (size_t at; (at = a.find (tree)) != std::string::npos;)
-        a.replace (at, tree.size (), "$T");
-      line += "<" + a + ">";
+      line += "<" + shown_tree (a, tree) + ">";
     }
   return line;
 }
@@ -250,7 +293,11 @@ print_gio (const ExecGioCase &c, const std::string &tree,
     }
   g_autoptr (GAppLaunchContext) context = g_app_launch_context_new ();
   std::vector<GPid> pids;
-  if (c.action != NULL)
+  if (c.action != NULL &&
+      !g_strv_contains (g_desktop_app_info_list_actions (info), c.action))
+    printf ("gio\tfails\nnote\tGIO lists no such action, and will not "
+            "launch it\n");
+  else if (c.action != NULL)
     {
       g_desktop_app_info_launch_action (info, c.action, context);
       GPid pid = await_record (folder);
@@ -307,7 +354,7 @@ print_library (const ExecGioCase &c, const std::string &tree,
 int
 run_child (const char *name, const char *tree)
 {
-  const ExecGioCase *c = find_case (name);
+  const ExecGioCase *c = find_case (kCases, name);
   if (c == NULL || tree == NULL)
     {
       fprintf (stderr, "no case named '%s', or no --tree\n", name);
@@ -326,48 +373,11 @@ run_child (const char *name, const char *tree)
   return 0;
 }
 
-// A flat folder of the case's files, and the folders below it, removed at
-// the end of the scope.
-class CaseFolder
-{
-public:
-  CaseFolder ()
-  {
-    g_autofree gchar *made = g_dir_make_tmp ("tolvane-exec-XXXXXX", NULL);
-    path_ = made != NULL ? made : "";
-    for (const char *sub : { "record", "runtime", "no-modules", "home" })
-      g_mkdir (at (sub).c_str (), 0700);
-  }
-  ~CaseFolder () { remove (path_, 2); }
-  CaseFolder (const CaseFolder &) = delete;
-  CaseFolder &operator= (const CaseFolder &) = delete;
-
-  const std::string &path () const { return path_; }
-  std::string at (const char *name) const { return path_ + "/" + name; }
-
-private:
-  static void remove (const std::string &path, int depth)
-  {
-    if (depth > 0)
-      if (GDir *dir = g_dir_open (path.c_str (), 0, NULL))
-        {
-          while (const gchar *name = g_dir_read_name (dir))
-            remove (path + "/" + name, depth - 1);
-          g_dir_close (dir);
-          g_rmdir (path.c_str ());
-          return;
-        }
-    g_unlink (path.c_str ());
-  }
-
-  std::string path_;
-};
-
 // Only what the case needs, and what the test setups give every test (the
 // sanitizers' options, GLib's debugging, the locale). No session bus: no
 // address, a runtime folder without one, no display.
 gchar **
-child_environment (const CaseFolder &f)
+child_environment (const TempTree &f)
 {
   gchar **env = case_environment ({ "TOLVANE_EXEC_RECORDER" });
   const std::pair<const char *, std::string> set[] = {
@@ -389,42 +399,14 @@ child_environment (const CaseFolder &f)
   return env;
 }
 
-struct Answers
-{
-  std::vector<std::string> gio, lib, notes;
-};
-
-std::string
-joined (const std::vector<std::string> &lines)
-{
-  std::string out;
-  for (const std::string &line : lines)
-    out += "  " + line + "\n";
-  return out.empty () ? "  (nothing)\n" : out;
-}
-
 class ExecGio : public ::testing::TestWithParam<ExecGioCase>
 {
 protected:
-  Answers ask (const CaseFolder &f)
+  // The child's lines; the notes are the other ones.
+  ChildAnswers ask (const TempTree &f)
   {
-    const ExecGioCase &c = GetParam ();
-    Answers answers;
     g_auto (GStrv) env = child_environment (f);
-    std::string out = run_case (c.name, f.path (), env);
-    g_auto (GStrv) lines = g_strsplit (out.c_str (), "\n", -1);
-    for (gchar **line = lines; *line != NULL; line++)
-      {
-        g_auto (GStrv) parts = g_strsplit (*line, "\t", 2);
-        if (parts[0] == NULL || parts[1] == NULL)
-          continue;
-        std::vector<std::string> *side =
-            strcmp (parts[0], "gio") == 0   ? &answers.gio
-            : strcmp (parts[0], "lib") == 0 ? &answers.lib
-                                            : &answers.notes;
-        side->push_back (parts[1]);
-      }
-    return answers;
+    return split_answers (run_case (GetParam ().name, f.path (), env));
   }
 };
 
@@ -437,15 +419,17 @@ TEST_P (ExecGio, SameCommandsButTheNamedDifferences)
       << "meson test names the recorder";
 
   const ExecGioCase &c = GetParam ();
-  CaseFolder f;
+  TempTree f;
+  for (const char *sub : { "record", "runtime", "no-modules", "home" })
+    f.dir (sub);
   std::string text = entry_text (c, f.path ());
   ASSERT_TRUE (g_file_set_contents (f.at ("case.desktop").c_str (),
                                     text.c_str (), -1, NULL));
 
-  Answers a = ask (f);
+  ChildAnswers a = ask (f);
   SCOPED_TRACE (std::string ("GIO's commands:\n") + joined (a.gio) +
                 "the library's commands:\n" + joined (a.lib) +
-                (a.notes.empty () ? "" : joined (a.notes)) +
+                (a.other.empty () ? "" : joined (a.other)) +
                 (*c.differs ? std::string ("differs: ") + c.differs
                             : std::string ("they agree")));
   EXPECT_FALSE (a.lib.empty ());

@@ -14,7 +14,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <vector>
+
+#include <unistd.h>
 
 namespace
 {
@@ -76,6 +79,11 @@ struct ExecCase
   std::string lines = "Name=App\nIcon=tolvane-app\n";
   // The group whose Exec is read; NULL for "Desktop Entry".
   const char *group = NULL;
+  // The entry's Type, none when empty; what comes before "[Desktop
+  // Entry]"; the Actions an action's entry lists.
+  std::string type = "Application";
+  std::string before = "";
+  std::string actions = "new;";
   friend void PrintTo (const ExecCase &c, std::ostream *os) { *os << c.name; }
 };
 
@@ -92,11 +100,20 @@ take_commands (gchar ***commands)
   return out;
 }
 
-// Calls the function and describes what it gave. A message must end with
-// the column it names.
+// The errors about the entry, not its line, name no column.
+bool
+names_a_column (int code)
+{
+  return code != TOLVANE_EXEC_ERROR_NO_EXEC &&
+         code != TOLVANE_EXEC_ERROR_NOT_AN_APPLICATION &&
+         code != TOLVANE_EXEC_ERROR_UNLISTED_ACTION;
+}
+
+// Calls the function and describes what it gave. A message about the line
+// must end with the column it names.
 Outcome
 run (GCorvelEntry *entry, const char *group, const Strv &targets,
-     TolvaneExecFlags flags)
+     TolvaneExecFlags flags, const char *path = kPath)
 {
   std::vector<const char *> uris;
   for (const std::string &t : targets)
@@ -104,7 +121,7 @@ run (GCorvelEntry *entry, const char *group, const Strv &targets,
   uris.push_back (NULL);
   g_autoptr (GError) error = NULL;
   gchar ***commands = tolvane_entry_exec_argv (
-      entry, group, targets.empty () ? NULL : uris.data (), kPath, flags,
+      entry, group, targets.empty () ? NULL : uris.data (), path, flags,
       &error);
   Outcome out;
   if (commands == NULL)
@@ -114,6 +131,11 @@ run (GCorvelEntry *entry, const char *group, const Strv &targets,
         return out;
       EXPECT_EQ (error->domain, TOLVANE_EXEC_ERROR);
       out.code = error->code;
+      if (!names_a_column (error->code))
+        {
+          EXPECT_EQ (strstr (error->message, " at column "), nullptr);
+          return out;
+        }
       const char *at = strstr (error->message, " at column ");
       EXPECT_NE (at, nullptr) << error->message;
       if (at != NULL)
@@ -127,11 +149,12 @@ run (GCorvelEntry *entry, const char *group, const Strv &targets,
 std::string
 entry_text (const ExecCase &c)
 {
-  std::string text = "[Desktop Entry]\nType=Application\n" + c.lines;
+  std::string text = c.before + "[Desktop Entry]\n" +
+                     (c.type.empty () ? "" : "Type=" + c.type + "\n") + c.lines;
   if (c.group == NULL)
     return text + "Exec=" + c.exec + "\n";
-  return text + "Exec=tolvane-app\n\n[" + c.group + "]\nName=Action\n" +
-         "Exec=" + c.exec + "\n";
+  return text + "Exec=tolvane-app\nActions=" + c.actions + "\n\n[" + c.group +
+         "]\nName=Action\nExec=" + c.exec + "\n";
 }
 
 const std::string kA = "file:///tmp/a";
@@ -148,6 +171,19 @@ const E kReserved = TOLVANE_EXEC_ERROR_RESERVED_CHARACTER;
 const E kSeveral = TOLVANE_EXEC_ERROR_SEVERAL_FILE_CODES;
 const E kNotAlone = TOLVANE_EXEC_ERROR_LIST_CODE_NOT_ALONE;
 const E kEquals = TOLVANE_EXEC_ERROR_EQUALS_IN_PROGRAM;
+const E kTooLong = TOLVANE_EXEC_ERROR_TOO_LONG;
+const E kNotApp = TOLVANE_EXEC_ERROR_NOT_AN_APPLICATION;
+const E kUnlisted = TOLVANE_EXEC_ERROR_UNLISTED_ACTION;
+
+// What the kernel takes for one command's arguments, as the library reads
+// it: ARG_MAX, and never more than Linux's 6 MiB.
+size_t
+arguments_max ()
+{
+  long max = sysconf (_SC_ARG_MAX);
+  const size_t cap = 6 << 20;
+  return max > 0 && (unsigned long) max < cap ? (size_t) max : cap;
+}
 
 std::vector<ExecCase>
 exec_cases ()
@@ -414,7 +450,170 @@ exec_cases ()
       "env A=1 app",
       {},
       gives ({ { "env", "A=1", "app" } }) },
+
+    // ---- A value is one argument, or one word of the text it is in ----
+    // The shell of sh -c reads the value back whole; GIO's quotes would
+    // end at its quote and run id.
+    { "value in single quotes",
+      "sh -c 'app %f'",
+      { "/tmp/x';id;'" },
+      gives ({ { "sh", "-c", R"(app '/tmp/x'\'';id;'\''')" } }),
+      fails (kReserved, 7) },
+    { "value in double quotes",
+      R"(app "%f")",
+      { R"(a" --output=/etc/passwd "b)" },
+      gives ({ { "app", R"('a" --output=/etc/passwd "b')" } }),
+      fails (kInQuotes, 6) },
+    { "value with a quote outside quotes",
+      "app %f",
+      { R"(a" --output=/etc/passwd "b)" },
+      gives ({ { "app", R"(a" --output=/etc/passwd "b)" } }) },
+    // No "--" is put before it: which targets are options is the caller's
+    // choice.
+    { "target with a leading dash",
+      "app %U",
+      { "--output=/etc/passwd" },
+      gives ({ { "app", "--output=/etc/passwd" } }) },
+    { "hash after a value",
+      "app %f#x",
+      {},
+      gives ({ { "app", "#x" } }),
+      fails (kReserved, 7) },
+    { "backslash before a code",
+      R"(app \\%f x)",
+      { kA },
+      gives ({ { "app", "/tmp/a", "x" } }),
+      fails (kReserved, 5) },
+    { "empty targets dropped",
+      "app %f",
+      { "", kA, "" },
+      gives ({ { "app", "/tmp/a" } }) },
+    { "only an empty target", "app %U", { "" }, gives ({ { "app" } }) },
+
+    // ---- A line GIO cannot split before expanding it ----
+    { "percent before a double quote",
+      R"(rec %")",
+      {},
+      fails (kQuote, 6),
+      fails (kUnknown, 5) },
+    { "percent before a single quote",
+      "rec %' x",
+      {},
+      fails (kQuote, 6),
+      fails (kUnknown, 5) },
+    { "percent before a backslash ending the line",
+      R"(rec %\\)",
+      {},
+      fails (kQuote, 6),
+      fails (kUnknown, 5) },
+
+    // ---- Entries and groups that get no command ----
+    { "unlisted action",
+      "app --new",
+      {},
+      fails (kUnlisted, 0),
+      {},
+      "Name=App\n",
+      "Desktop Action new",
+      "Application",
+      "",
+      "other;" },
+    { "no Actions at all",
+      "app --new",
+      {},
+      fails (kUnlisted, 0),
+      {},
+      "Name=App\n",
+      "Desktop Action new",
+      "Application",
+      "",
+      "" },
+    { "listed among others",
+      "app --new",
+      {},
+      gives ({ { "app", "--new" } }),
+      {},
+      "Name=App\n",
+      "Desktop Action new",
+      "Application",
+      "",
+      "other;new;" },
+    { "Type Link", "app", {}, fails (kNotApp, 0), {}, "", NULL, "Link" },
+    { "Type in lower case",
+      "app",
+      {},
+      fails (kNotApp, 0),
+      {},
+      "",
+      NULL,
+      "application" },
+    { "no Type", "app", {}, fails (kNotApp, 0), {}, "", NULL, "" },
+    { "a group before Desktop Entry",
+      "app",
+      {},
+      fails (kNotApp, 0),
+      {},
+      "",
+      NULL,
+      "Application",
+      "[X-First]\nA=b\n\n" },
   };
+  // ---- The kernel's limits: 128 KiB an argument, ARG_MAX in all ----
+  const std::string longest (128 * 1024 - 1, 'n');
+  cases.push_back ({ "argument of 131071 bytes",
+                     "app %c",
+                     {},
+                     gives ({ { "app", longest } }),
+                     {},
+                     "Name=" + longest + "\n" });
+  cases.push_back ({ "argument of 131072 bytes",
+                     "app %cx",
+                     {},
+                     fails (kTooLong, 7),
+                     {},
+                     "Name=" + longest + "\n" });
+  cases.push_back ({ "line's own argument too long",
+                     "app " + longest + "x",
+                     {},
+                     fails (kTooLong, 5) });
+  // A 64 KiB Name 20,000 times: refused before a byte of it is copied.
+  const std::string name (64 * 1024, 'n');
+  std::string joined = "app ", apart = "app";
+  for (int i = 0; i < 20000; i++)
+    {
+      joined += "%c";
+      apart += " %c";
+    }
+  cases.push_back ({ "c 20000 times in one argument",
+                     joined,
+                     {},
+                     fails (kTooLong, 7),
+                     {},
+                     "Name=" + name + "\n" });
+  // Each argument takes its bytes, its NUL and its pointer: "app" 12, each
+  // Name 65545; the one that passes stands at column 5 + 3 (k - 1).
+  size_t k = 1;
+  while (12 + k * (name.size () + 1 + sizeof (char *)) <= arguments_max ())
+    k++;
+  // Empty arguments take their NUL and pointer too: "" stands at column
+  // 5 + 3 (k - 1), and its argument ends at the space after it.
+  size_t empties = 1;
+  while (12 + empties * (1 + sizeof (char *)) <= arguments_max ())
+    empties++;
+  std::string empty_args = "app";
+  for (size_t i = 0; i < empties + 5; i++)
+    empty_args += R"( "")";
+  cases.push_back ({ "empty arguments past ARG_MAX",
+                     empty_args,
+                     {},
+                     fails (kTooLong, 7 + 3 * (unsigned) (empties - 1)) });
+  cases.push_back ({ "c 20000 times past ARG_MAX",
+                     apart,
+                     {},
+                     fails (kTooLong, 5 + 3 * (unsigned) (k - 1)),
+                     {},
+                     "Name=" + name + "\n" });
+
   // Each reserved character that means nothing to GIO's reading.
   static const std::pair<const char *, const char *> kPlain[] = {
     { ">", "greater" }, { "<", "less" },      { "~", "tilde" },
@@ -451,6 +650,181 @@ TEST_P (Exec, LenientAndStrict)
 INSTANTIATE_TEST_SUITE_P (Launcher, Exec, ::testing::ValuesIn (exec_cases ()),
                           CaseName ());
 
+// ---- Hostile values ----
+// Each value, as a target, a Name, an Icon or the entry's path, comes out
+// whole wherever its field code stands: as an argument (or the end of one)
+// outside quotes, and inside the quotes of sh -c as one word of the shell
+// text, which the shell reads back as it was and never runs. "MARK" is a
+// file the test's tree would hold if a shell ran what a value says.
+struct Hostile
+{
+  const char *name;
+  const char *value;
+  // What %f and %F give for it, when that is not the value itself.
+  const char *local = nullptr;
+  friend void PrintTo (const Hostile &h, std::ostream *os) { *os << h.name; }
+};
+
+const Hostile kHostile[] = {
+  { "single quote", "/tmp/it's';touch MARK;'" },
+  { "double quote", R"(a" --output=/etc/passwd "b)" },
+  { "semicolon", "/tmp/x;touch MARK" },
+  { "command substitution", "/tmp/$(touch MARK)" },
+  { "newline", "/tmp/x\ntouch MARK" },
+  { "backquote", "/tmp/`touch MARK`" },
+  { "backslash", R"(/tmp/a\';touch MARK;\')" },
+  { "leading dash", "--output=/etc/passwd" },
+  { "spaces", " /tmp/a  b c " },
+  { "file URI", "file:///tmp/x%27%3Btouch%20MARK%3B%27",
+    "/tmp/x';touch MARK;'" },
+};
+
+// Where the field code stands.
+struct Place
+{
+  const char *name;
+  const char *exec; // "X" for the code's letter
+  bool quoted;
+  friend void PrintTo (const Place &p, std::ostream *os) { *os << p.name; }
+};
+
+const Place kPlaces[] = {
+  { "alone", "app %X", false },
+  { "joined", "app --to=%X", false },
+  { "double quotes", "sh -c \"true %X\"", true },
+  { "single quotes", "sh -c 'true %X'", true },
+};
+
+using HostileCase = std::tuple<char, Place, Hostile>;
+
+// @text as a key file writes it: the escapes GKeyFile undoes.
+std::string
+key_file_escaped (const std::string &text)
+{
+  std::string out;
+  for (char c : text)
+    out += c == '\\'   ? "\\\\"
+           : c == '\n' ? "\\n"
+           : c == ' '  ? "\\s"
+                       : std::string (1, c);
+  return out;
+}
+
+std::string
+replaced (std::string text, const std::string &from, const std::string &to)
+{
+  for (size_t at = 0; (at = text.find (from, at)) != std::string::npos;
+       at += to.size ())
+    text.replace (at, from.size (), to);
+  return text;
+}
+
+class HostileValue : public LogTest,
+                     public ::testing::WithParamInterface<HostileCase>
+{
+protected:
+  TempTree tree;
+};
+
+TEST_P (HostileValue, ComesOutWhole)
+{
+  auto [code, place, hostile] = GetParam ();
+  std::string mark = tree.at ("MARK");
+  std::string value = replaced (hostile.value, "MARK", mark);
+  std::string local =
+      hostile.local != nullptr ? replaced (hostile.local, "MARK", mark) : value;
+  bool list = code == 'F' || code == 'U';
+  std::string got_value = code == 'f' || code == 'F' ? local : value;
+  Strv targets, words;
+  const char *path = kPath;
+  std::string lines = "Name=App\nIcon=tolvane-app\n";
+  switch (code)
+    {
+    case 'c':
+      lines = "Name=" + key_file_escaped (got_value) + "\n";
+      break;
+    case 'i':
+      lines = "Icon=" + key_file_escaped (got_value) + "\n";
+      words.push_back ("--icon");
+      break;
+    case 'k':
+      path = got_value.c_str ();
+      break;
+    default:
+      targets = { value };
+      if (list)
+        targets.push_back (value);
+    }
+  words.push_back (got_value);
+  if (list)
+    words.push_back (got_value);
+
+  std::string exec = replaced (place.exec, "X", std::string (1, code));
+  EntryPtr entry = entry_from ("[Desktop Entry]\nType=Application\n" + lines +
+                               "Exec=" + key_file_escaped (exec) + "\n");
+  ASSERT_NE (entry, nullptr);
+  Outcome lenient = run (entry.get (), NULL, targets, TOLVANE_EXEC_NONE, path);
+  Outcome strict = run (entry.get (), NULL, targets, TOLVANE_EXEC_STRICT, path);
+  ASSERT_EQ (lenient.commands.size (), 1u) << "error " << lenient.code;
+  const Strv &argv = lenient.commands[0];
+  if (!place.quoted)
+    {
+      Strv want = { "app" };
+      want.insert (want.end (), words.begin (), words.end ());
+      bool joined = strstr (place.exec, "--to=") != NULL;
+      if (joined)
+        want[1] = "--to=" + want[1];
+      EXPECT_EQ (argv, want);
+      if (joined && list)
+        EXPECT_EQ (strict.code, kNotAlone) << "strict";
+      else
+        EXPECT_EQ (strict, lenient) << "strict";
+      return;
+    }
+  EXPECT_EQ (strict.code, place.exec[6] == '"' ? kInQuotes : kReserved)
+      << "strict";
+  ASSERT_EQ (argv.size (), 3u);
+  EXPECT_EQ (argv[0], "sh");
+  EXPECT_EQ (argv[1], "-c");
+  Strv want = { "true" };
+  want.insert (want.end (), words.begin (), words.end ());
+  gchar **shell = NULL;
+  ASSERT_TRUE (g_shell_parse_argv (argv[2].c_str (), NULL, &shell, NULL))
+      << escaped (argv[2]);
+  EXPECT_EQ (take (shell), want) << escaped (argv[2]);
+  // And the shell itself runs nothing the value says.
+  std::vector<const char *> spawn;
+  for (const std::string &arg : argv)
+    spawn.push_back (arg.c_str ());
+  spawn.push_back (NULL);
+  gint status = -1;
+  g_autoptr (GError) error = NULL;
+  ASSERT_TRUE (g_spawn_sync (
+      tree.path ().c_str (), const_cast<gchar **> (spawn.data ()), NULL,
+      G_SPAWN_SEARCH_PATH, NULL, NULL, NULL, NULL, &status, &error))
+      << error->message;
+  EXPECT_TRUE (g_spawn_check_exit_status (status, NULL));
+  EXPECT_FALSE (g_file_test (mark.c_str (), G_FILE_TEST_EXISTS))
+      << "the shell ran " << escaped (argv[2]);
+}
+
+// f_alone_semicolon; F_list_... for the list codes, which gtest would not
+// tell from f and u otherwise.
+std::string
+hostile_name (const ::testing::TestParamInfo<HostileCase> &info)
+{
+  auto [code, place, hostile] = info.param;
+  return case_name (std::string (1, code) + (code < 'a' ? " list" : "") + " " +
+                    place.name + " " + hostile.name);
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Launcher, HostileValue,
+    ::testing::Combine (::testing::Values ('f', 'F', 'u', 'U', 'c', 'i', 'k'),
+                        ::testing::ValuesIn (kPlaces),
+                        ::testing::ValuesIn (kHostile)),
+    hostile_name);
+
 class ExecErrors : public LogTest
 {
 };
@@ -475,7 +849,8 @@ TEST_F (ExecErrors, NoExecInTheGroup)
 // A whole message, and the domain's name, as a caller sees them.
 TEST_F (ExecErrors, MessageNamesTheProblemAndItsColumn)
 {
-  EntryPtr entry = entry_from ("[Desktop Entry]\nExec=app \"open\n");
+  EntryPtr entry =
+      entry_from ("[Desktop Entry]\nType=Application\nExec=app \"open\n");
   g_autoptr (GError) error = NULL;
   EXPECT_EQ (tolvane_entry_exec_argv (entry.get (), NULL, NULL, NULL,
                                       TOLVANE_EXEC_NONE, &error),
@@ -512,7 +887,8 @@ TEST_F (ExecErrors, NameInTheProcessLanguage)
 {
   ScopedEnv language ("LANGUAGE", "de");
   EntryPtr entry = entry_from (
-      "[Desktop Entry]\nName=App\nName[de]=Anwendung\nExec=app %c\n");
+      "[Desktop Entry]\nType=Application\nName=App\nName[de]=Anwendung\n"
+      "Exec=app %c\n");
   gchar ***commands = tolvane_entry_exec_argv (entry.get (), NULL, NULL, NULL,
                                                TOLVANE_EXEC_STRICT, NULL);
   ASSERT_NE (commands, nullptr);
@@ -521,14 +897,14 @@ TEST_F (ExecErrors, NameInTheProcessLanguage)
 }
 
 // Real lines: strict mode only ever adds errors to lenient answers, and
-// each group's line is read. The departures are counted for the
-// reference's figures.
+// each group's line is read. The departures, and the lines of entries that
+// get no command in either mode, are counted for the reference's figures.
 TEST_F (ExecErrors, CorpusStrictAgreesWithLenient)
 {
   std::vector<std::string> files = corpus_files ();
   if (files.empty ())
     GTEST_SKIP () << "no desktop entries; set TOLVANE_CORPUS";
-  unsigned lines = 0, departures = 0;
+  unsigned lines = 0, departures = 0, refused = 0;
   const char *const targets[] = { "file:///tmp/a", "https://example.org/",
                                   NULL };
   for (const std::string &path : files)
@@ -550,6 +926,13 @@ TEST_F (ExecErrors, CorpusStrictAgreesWithLenient)
           gchar ***strict =
               tolvane_entry_exec_argv (entry, *group, targets, path.c_str (),
                                        TOLVANE_EXEC_STRICT, &error);
+          if (strict == NULL && lenient == NULL)
+            {
+              refused++;
+              printf ("%s [%s]: %s in both modes\n", path.c_str (), *group,
+                      error->message);
+              continue;
+            }
           if (strict == NULL)
             {
               departures++;
@@ -562,7 +945,8 @@ TEST_F (ExecErrors, CorpusStrictAgreesWithLenient)
         }
       g_corvel_entry_unref (entry);
     }
-  printf ("%zu files, %u Exec lines, %u that strict mode refuses\n",
-          files.size (), lines, departures);
+  printf ("%zu files, %u Exec lines, %u that both modes refuse, %u that "
+          "strict mode refuses\n",
+          files.size (), lines, refused, departures);
 }
 } // namespace

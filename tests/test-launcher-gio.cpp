@@ -34,10 +34,6 @@
 
 namespace
 {
-// The tree's root, as a case's variables and lines write it: the child
-// prints "$T" for it, so that a case can name its paths.
-const char *const kRoot = "$T";
-
 // An entry both sides list: its program is on the case's PATH, which GIO
 // requires of Exec.
 std::string
@@ -438,24 +434,6 @@ const GioCase kCases[] = {
   },
 };
 
-const GioCase *
-find_case (const char *name)
-{
-  for (const GioCase &c : kCases)
-    if (strcmp (c.name, name) == 0)
-      return &c;
-  return NULL;
-}
-
-// The child's side: "$T" for the root at the start of @path.
-std::string
-shown_path (const std::string &path, const std::string &root)
-{
-  if (path.compare (0, root.size () + 1, root + "/") == 0)
-    return kRoot + path.substr (root.size ());
-  return path;
-}
-
 // "ID PATH menu=B in(D)=B ...", or nothing when the entry shows nowhere:
 // an entry that one side drops and the other hides is the same answer.
 std::string
@@ -489,7 +467,7 @@ print_gio (const GioCase &c, const std::string &root)
                       g_desktop_app_info_get_show_in (info, desktop));
       std::string line =
           record (g_app_info_get_id (G_APP_INFO (info)),
-                  shown_path (g_desktop_app_info_get_filename (info), root),
+                  shown_tree (g_desktop_app_info_get_filename (info), root),
                   g_app_info_should_show (G_APP_INFO (info)), in, c);
       if (!line.empty ())
         printf ("gio\t%s\n", line.c_str ());
@@ -541,7 +519,7 @@ print_library (const GioCase &c, const std::string &root)
   for (size_t i = 0; i < walked.size (); i++)
     {
       const Walked &w = walked[i];
-      std::string path = shown_path (w.path, root);
+      std::string path = shown_tree (w.path, root);
       if (i > 0 && w.id != "-" && walked[i - 1].id != "-")
         {
           int a = base_of (walked[i - 1].path, dirs);
@@ -579,7 +557,7 @@ print_library (const GioCase &c, const std::string &root)
 int
 run_child (const char *name, const char *root)
 {
-  const GioCase *c = find_case (name);
+  const GioCase *c = find_case (kCases, name);
   if (c == NULL || root == NULL)
     {
       fprintf (stderr, "no case named '%s', or no --tree\n", name);
@@ -588,16 +566,6 @@ run_child (const char *name, const char *root)
   print_gio (*c, root);
   print_library (*c, root);
   return 0;
-}
-
-// @value with "$T" replaced by @root.
-std::string
-expand (const char *value, const std::string &root)
-{
-  std::string out = value;
-  for (size_t at; (at = out.find (kRoot)) != std::string::npos;)
-    out.replace (at, strlen (kRoot), root);
-  return out;
 }
 
 // Only what the case sets, and what the test setups give every test (the
@@ -622,23 +590,9 @@ child_environment (const GioCase &c, const TempTree &t)
   };
   for (const auto &[name, value] : set)
     if (value != NULL)
-      env = g_environ_setenv (env, name, expand (value, t.path ()).c_str (),
-                              TRUE);
+      env = g_environ_setenv (env, name,
+                              expand_tree (value, t.path ()).c_str (), TRUE);
   return env;
-}
-
-struct Answers
-{
-  std::vector<std::string> gio, lib, order;
-};
-
-std::string
-joined (const std::vector<std::string> &lines)
-{
-  std::string out;
-  for (const std::string &line : lines)
-    out += "  " + line + "\n";
-  return out.empty () ? "  (nothing)\n" : out;
 }
 
 // The lines of @mine that @theirs does not have.
@@ -682,25 +636,13 @@ expect_named (const std::vector<std::string> &lines,
 class Gio : public ::testing::TestWithParam<GioCase>
 {
 protected:
-  Answers ask (const TempTree &t)
+  // The child's lines; "order" lines are the other ones.
+  ChildAnswers ask (const TempTree &t)
   {
     const GioCase &c = GetParam ();
-    Answers answers;
     g_auto (GStrv) env = child_environment (c, t);
     // From the root, where the relative base folders are.
-    std::string out = run_case (c.name, t.path (), env);
-    g_auto (GStrv) lines = g_strsplit (out.c_str (), "\n", -1);
-    for (gchar **line = lines; *line != NULL; line++)
-      {
-        if (**line == '\0')
-          continue;
-        g_auto (GStrv) parts = g_strsplit (*line, "\t", 2);
-        std::vector<std::string> *side =
-            strcmp (parts[0], "gio") == 0   ? &answers.gio
-            : strcmp (parts[0], "lib") == 0 ? &answers.lib
-                                            : &answers.order;
-        side->push_back (parts[1] != NULL ? parts[1] : *line);
-      }
+    ChildAnswers answers = split_answers (run_case (c.name, t.path (), env));
     std::sort (answers.gio.begin (), answers.gio.end ());
     std::sort (answers.lib.begin (), answers.lib.end ());
     return answers;
@@ -721,12 +663,12 @@ TEST_P (Gio, SameAnswersButTheNamedDifferences)
   t.dir ("no-modules");
   c.build (t);
 
-  Answers a = ask (t);
+  ChildAnswers a = ask (t);
   SCOPED_TRACE (std::string ("GIO's answer:\n") + joined (a.gio) +
                 "the library's answer:\n" + joined (a.lib) +
                 (*c.differs ? std::string ("differs: ") + c.differs
                             : std::string ("they agree")));
-  EXPECT_EQ (a.order, std::vector<std::string> ())
+  EXPECT_EQ (a.other, std::vector<std::string> ())
       << "the walk's order: base folders in order, IDs in strcmp order";
   std::vector<std::string> both;
   std::set_intersection (a.gio.begin (), a.gio.end (), a.lib.begin (),

@@ -32,7 +32,7 @@ start (GCorvelEntry *entry, const char *path, gchar **files, GError **error)
   if (g_corvel_entry_get_terminal (entry) &&
       (terminal = terminal_argv (error)) == NULL)
     return FALSE;
-  gchar ***commands =
+  g_auto (TolvaneCommands) commands =
       tolvane_entry_exec_argv (entry, NULL, (const gchar *const *) files, path,
                                TOLVANE_EXEC_NONE, error);
   if (commands == NULL)
@@ -61,7 +61,6 @@ start (GCorvelEntry *entry, const char *path, gchar **files, GError **error)
           fflush (stdout);
         }
     }
-  tolvane_exec_argv_free (commands);
   return started;
 }
 

@@ -82,6 +82,13 @@ __version__ = "0.1.9"
 DESKTOP_GROUP = "Desktop Entry"
 
 PathLike = Union[str, bytes, "os.PathLike[str]", "os.PathLike[bytes]"]
+#: Where folders are asked for: one folder, or several, most important
+#: first. A ``str``, ``bytes`` or path-like is one folder, never a sequence
+#: of one-letter folders.
+Folders = Union[PathLike, Iterable[PathLike]]
+#: The current desktops: names, most important first, or one ``str`` of
+#: them separated by ``:`` as in ``$XDG_CURRENT_DESKTOP``.
+Desktops = Union[str, Iterable[str]]
 
 
 class _GError(ctypes.Structure):
@@ -213,6 +220,7 @@ _mime_remove = _declare(_launcher, "tolvane_mime_remove", c_int, c_char_p, c_cha
 _mime_reset = _declare(_launcher, "tolvane_mime_reset", c_int, c_char_p, _error_p)
 _mime_error_quark = _declare(_launcher, "tolvane_mime_error_quark", ctypes.c_uint32)
 _MIME_APPS = {"all": 0, "recommended": 1, "fallback": 2}  # TolvaneMimeApps
+_EXEC_STRICT = 1 << 0  # TolvaneExecFlags
 
 _DESKTOP = DESKTOP_GROUP.encode()
 # What os.fsencode and os.fsdecode do, without their calls on each path.
@@ -271,7 +279,7 @@ def _strv_of(items: list[bytes]) -> Any:
     return (c_char_p * (len(items) + 1))(*items)
 
 
-def _desktops(desktops: Iterable[str] | str | None) -> Any:
+def _desktops(desktops: Desktops | None) -> Any:
     if desktops is None:
         return None
     if isinstance(desktops, str):
@@ -282,7 +290,7 @@ def _desktops(desktops: Iterable[str] | str | None) -> Any:
 # The properties of the fixed-key accessors, one class for each kind. A
 # getter calls its C function straight away: no lookup by name, and no
 # other Python call on the way. `function` names the C function, which the
-# tests match against src/accessors.def.
+# tests match against common/accessors.def.
 
 _T = TypeVar("_T")
 
@@ -673,7 +681,7 @@ class Entry(metaclass=_Constructors):
     terminal = _Bool("get_terminal", "Terminal")
     support_mime_parents = _Bool("get_support_mime_parents", "SupportMimeParents")
 
-    def should_show(self, desktops: Iterable[str] | None = None) -> bool:
+    def should_show(self, desktops: Desktops | None = None) -> bool:
         """Tells whether a menu on the desktops named by ``desktops`` lists
         the entry: tolvane_entry_should_show(), whose rules the reference
         gives.
@@ -686,7 +694,7 @@ class Entry(metaclass=_Constructors):
             return _should_show(self._ptr, None) != 0
         return _should_show(self._ptr, _desktops(desktops)) != 0
 
-    def should_autostart(self, desktops: Iterable[str] | None = None) -> bool:
+    def should_autostart(self, desktops: Desktops | None = None) -> bool:
         """Tells whether a session on ``desktops`` starts the entry, one of
         :func:`autostart`'s: tolvane_entry_should_autostart(), as
         :meth:`should_show` but for "NoDisplay". ``desktops`` as for
@@ -694,11 +702,15 @@ class Entry(metaclass=_Constructors):
         """
         return _should_autostart(self._ptr, _desktops(desktops)) != 0
 
-    def exec_argv(self, *targets: PathLike, action: str | None = None) -> list[list[str]]:
+    def exec_argv(
+        self, *targets: PathLike, action: str | None = None, strict: bool = False
+    ) -> list[list[str]]:
         """The commands that open ``targets`` (URIs or local paths), each an
         argument vector for subprocess, the program first:
-        tolvane_entry_exec_argv(), lenient, whose reference gives the field
-        codes and the quoting.
+        tolvane_entry_exec_argv(), lenient, or with ``strict``
+        TOLVANE_EXEC_STRICT, whose reference gives the field codes and the
+        quoting. Whatever a target holds, it is one argument, or one quoted
+        word of the shell text its field code stands in.
 
         The Exec line is the "Desktop Entry" group's, or that of the
         "Desktop Action ACTION" group with ``action`` (one of
@@ -712,7 +724,8 @@ class Entry(metaclass=_Constructors):
         group = None if action is None else _name("Desktop Action " + action)
         uris = _strv_of([_path(target) for target in targets]) if targets else None
         error = _ErrorLocation()
-        commands = _exec_argv(self._ptr, group, uris, self._path, 0, error)
+        flags = _EXEC_STRICT if strict else 0
+        commands = _exec_argv(self._ptr, group, uris, self._path, flags, error)
         if not commands:
             e = error.contents
             message = e.message.decode("utf-8", "replace")
@@ -762,15 +775,19 @@ class Entry(metaclass=_Constructors):
         return answer
 
 
-
-
 # What the walk found, in its order: (desktop_id, path) for an entry, and
 # an OSError for a folder or link it could not read.
 _Found = Union[Tuple[bytes, bytes], OSError]
 
 
-def _walk_found(kind: int, folders: Iterable[PathLike] | None) -> list[_Found]:
-    dirs = None if folders is None else _strv_of([_path(folder) for folder in folders])
+def _folder_list(folders: Folders) -> list[bytes]:
+    if isinstance(folders, (str, bytes, os.PathLike)):
+        return [_path(folders)]
+    return [_path(folder) for folder in folders]
+
+
+def _walk_found(kind: int, folders: Folders | None) -> list[_Found]:
+    dirs = None if folders is None else _strv_of(_folder_list(folders))
     found: list[_Found] = []
     append = found.append
 
@@ -791,7 +808,7 @@ def _walk_found(kind: int, folders: Iterable[PathLike] | None) -> list[_Found]:
 
 
 def _walk_yield(
-    kind: int, folders: Iterable[PathLike] | None, onerror: Callable[[OSError], object] | None
+    kind: int, folders: Folders | None, onerror: Callable[[OSError], object] | None
 ) -> Iterator[tuple[str, str]]:
     encoding, errors = _FS_ENCODING, _FS_ERRORS
     for item in _walk_found(kind, folders):
@@ -802,14 +819,15 @@ def _walk_yield(
 
 
 def applications(
-    folders: Iterable[PathLike] | None = None, onerror: Callable[[OSError], object] | None = None
+    folders: Folders | None = None, onerror: Callable[[OSError], object] | None = None
 ) -> Iterator[tuple[str, str]]:
     """Yields ``(desktop_id, path)`` for every desktop entry a launcher
     reads, as ``str``: tolvane_walk() over the applications folders, whose
     reference gives the folders, the IDs, the order and what shadows what.
 
     ``folders`` replaces the XDG applications folders, most important
-    first. Nothing is loaded: a FIFO named ``*.desktop`` is yielded, and
+    first: a ``str``, ``bytes`` or path-like is one folder, any other
+    iterable a list of them. Nothing is loaded: a FIFO named ``*.desktop`` is yielded, and
     :meth:`Entry.from_file` refuses it. The walk is done by the first
     ``next()``, at once, and the entries are yielded from what it found.
 
@@ -825,7 +843,7 @@ def applications(
 
 
 def autostart(
-    folders: Iterable[PathLike] | None = None, onerror: Callable[[OSError], object] | None = None
+    folders: Folders | None = None, onerror: Callable[[OSError], object] | None = None
 ) -> Iterator[tuple[str, str]]:
     """Yields ``(desktop_id, path)`` for every entry a session may start,
     as :func:`applications` does, over the XDG autostart folders (or
@@ -914,19 +932,20 @@ def lookup(desktop_id: str) -> str | None:
     return os.fsdecode(value)
 
 
-def default_for_type(mime_type: str, desktops: Iterable[str] | str | None = None) -> str | None:
+def default_for_type(mime_type: str, desktops: Desktops | None = None) -> str | None:
     """The desktop-file ID of the application that opens ``mime_type``
-    (tolvane_mime_default()), or ``None``. ``desktops`` is a list or a
-    ``:``-separated string; ``None`` reads ``XDG_CURRENT_DESKTOP``."""
+    (tolvane_mime_default()), or ``None``. ``desktops`` as for
+    :meth:`Entry.should_show`."""
     return _text(_mime_default(_name(mime_type), _desktops(desktops)))
 
 
 def apps_for_type(
-    mime_type: str, which: str = "all", desktops: Iterable[str] | str | None = None
+    mime_type: str, which: str = "all", desktops: Desktops | None = None
 ) -> list[str]:
     """The desktop-file IDs of the applications that open ``mime_type``, in
     order of preference (tolvane_mime_apps()); ``which`` is ``"all"``,
-    ``"recommended"`` or ``"fallback"``."""
+    ``"recommended"`` or ``"fallback"``, ``desktops`` as for
+    :meth:`Entry.should_show`."""
     if which not in _MIME_APPS:
         raise ValueError(f"which must be all, recommended or fallback, not {which!r}")
     found = _strings(_mime_apps(_name(mime_type), _desktops(desktops), _MIME_APPS[which]))
