@@ -13,7 +13,9 @@
 
 #include <valgrind/callgrind.h>
 
+#include <alloca.h>
 #include <dlfcn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -29,11 +31,23 @@ struct Work
   std::string name;
   double units;
   std::function<void ()> run;
-  // Run just before the count, uncounted: the heap then holds what the
-  // same work leaves, and not what the work before it left, which the
-  // first large allocation would otherwise pay to tidy.
-  bool again_first = false;
+  // Run just before the count, in a dump of its own that the verdict
+  // checks: the heap then holds what the same work leaves, and not what
+  // the work before it left, which the first large allocation would
+  // otherwise pay to tidy.
+  bool warm_up = false;
 };
+
+// One dump, in the order callgrind numbers them: the count of @work, or
+// its warm-up.
+struct Dump
+{
+  std::string name, work;
+  double units;
+  bool warm_up;
+};
+
+const char warm_up_prefix[] = "warm-up/";
 
 // Adds to @section the instructions that @ours (the program and the
 // library) execute in the dump at @path, and the calls that they make out
@@ -60,8 +74,10 @@ read_dump (const std::string &path, const std::string &work,
     {
       const char *l = *line, *value = strchr (l, '=');
       bool mine = ours.count (ob) > 0;
-      if (g_str_has_prefix (l, "summary: "))
-        total = g_ascii_strtod (l + strlen ("summary: "), NULL);
+      // The sum of the dump's own lines: its summary is taken against the
+      // dump before, which callgrind loses when it stops following.
+      if (g_str_has_prefix (l, "totals: "))
+        total = g_ascii_strtod (l + strlen ("totals: "), NULL);
       else if (g_ascii_isdigit (l[0]))
         {
           const char *cost = strchr (l, ' ');
@@ -105,6 +121,30 @@ collect (const Work &w)
   CALLGRIND_TOGGLE_COLLECT;
 }
 
+// Counts each of @works, in a dump of its own (and its warm-up in one
+// before), and adds the dumps to @dumped.
+// Callgrind follows the program only in here: with it following, calls
+// made while it does not collect would still count in the next dump.
+void
+count (const std::vector<Work> &works, std::vector<Dump> &dumped)
+{
+  CALLGRIND_START_INSTRUMENTATION;
+  for (const Work &w : works)
+    {
+      if (w.warm_up)
+        {
+          std::string name = warm_up_prefix + w.name;
+          collect (w);
+          CALLGRIND_DUMP_STATS_AT (name.c_str ());
+          dumped.push_back ({ name, w.name, w.units, true });
+        }
+      collect (w);
+      CALLGRIND_DUMP_STATS_AT (w.name.c_str ());
+      dumped.push_back ({ w.name, w.name, w.units, false });
+    }
+  CALLGRIND_STOP_INSTRUMENTATION;
+}
+
 std::string
 real_path (const char *path)
 {
@@ -112,6 +152,135 @@ real_path (const char *path)
   return real ? real : path;
 }
 } // namespace
+
+// The counted run, under callgrind: @dumps is where callgrind writes,
+// @only the one contender counted (NULL: all, with the verdict), @program
+// this program's path.
+__attribute__ ((noinline)) int
+gate (const char *dumps, const Contender *only, const char *program)
+{
+  // The launcher scans are counted first, before any GIO call: GIO's first
+  // load starts a thread of its own, and what it does beside the count
+  // moves what libc's allocator and string functions execute for the
+  // scans. They walk the folders that main made, from inside them.
+  std::vector<std::string> names = ScanFolders::names_inside ();
+  std::vector<const char *> dirs;
+  for (const std::string &name : names)
+    dirs.push_back (name.c_str ());
+  dirs.push_back (NULL);
+  Corpus corpus ("bin", false);
+  std::vector<Work> works;
+  // The launcher scan once by each, which must meet the same files and
+  // answers for their counts to compare. GIO's only when it alone is
+  // counted.
+  const ScanTally tally = library_launcher_scan (dirs.data ());
+  for (const ScanContender &c : scan_contenders)
+    {
+      bool gio = strcmp (c.name, "gio") == 0;
+      if (only == NULL ? gio : strcmp (only->name, c.name) != 0)
+        continue;
+      if (!gio && !(c.scan (dirs.data ()) == tally))
+        {
+          fprintf (stderr, "bench-gate: the launcher scan by %s differs\n",
+                   c.name);
+          return 1;
+        }
+      if (tally.files >= scan_files)
+        works.push_back ({ std::string ("launcher-scan/") + c.name,
+                           (double) tally.files,
+                           [&dirs, &c] { c.scan (dirs.data ()); }, true });
+    }
+  if (tally.files < scan_files)
+    fprintf (stderr, "bench-gate: no launcher scan, %zu files\n", tally.files);
+  std::vector<Dump> dumped;
+  count (works, dumped);
+
+  // Every contender has read every file once (keep_accepted), and every
+  // query is asked once below, so that no first use is counted.
+  corpus.keep_accepted ();
+  QueryFile plain (corpus.files, false), app (corpus.files, true);
+  const char *few = corpus.too_few (scan_files);
+  if (few != NULL)
+    fprintf (stderr, "bench-gate: no scans, %s\n", few);
+  size_t counted_before = works.size ();
+  for (const Contender &c : contenders)
+    for (bool buffer : { false, true })
+      if (few == NULL && (only == NULL || only == &c))
+        works.push_back (
+            { std::string (buffer ? "scan-buffer/" : "scan-path/") + c.name,
+              (double) corpus.files.size (),
+              [&corpus, &c, buffer] { scan (c, corpus.files, buffer); } });
+  const Contender *library = &by_name (contenders, "library");
+  for (const Query &q : queries)
+    for (const Contender *c : { library, &by_name (contenders, "raw") })
+      if (!corpus.files.empty () && (only == NULL || only == c))
+        {
+          const QueryFile &file = q.with_app ? app : plain;
+          bool by_library = c == library;
+          file.ask (q, by_library);
+          works.push_back ({ std::string ("query-") + q.name + "/" + c->name,
+                             per_count, [&file, &q, by_library] {
+                               for (int i = 0; i < per_count; i++)
+                                 file.ask (q, by_library);
+                             } });
+        }
+  works.erase (works.begin (), works.begin () + counted_before);
+  count (works, dumped);
+
+  Dl_info shared, launcher;
+  dladdr ((void *) g_corvel_entry_ref, &shared);
+  dladdr ((void *) tolvane_walk, &launcher);
+  std::set<std::string> ours = { real_path (shared.dli_fname),
+                                 real_path (launcher.dli_fname),
+                                 real_path (program) };
+  Counts counts;
+  std::set<std::string> counted;
+  if (only != NULL)
+    printf ("%-28s %15s %12s %12s\n", "per file or query", "instructions",
+            "own", "GLib calls");
+  for (size_t i = 0; i < dumped.size (); i++)
+    {
+      const Dump &d = dumped[i];
+      Section &s = counts[d.work];
+      Section warm_up;
+      s.units = d.units;
+      std::string path = dumps + ("/section." + std::to_string (i + 1));
+      double total = read_dump (path, d.name, ours, d.warm_up ? warm_up : s,
+                                counted),
+             calls = 0;
+      if (total < 0)
+        {
+          fprintf (stderr, "bench-gate: no count of %s in %s\n",
+                   d.name.c_str (), path.c_str ());
+          return 1;
+        }
+      (d.warm_up ? s.warm_up : s.whole) = total;
+      if (d.warm_up)
+        continue;
+      for (const auto &[callee, n] : s.calls)
+        calls += n;
+      if (only != NULL)
+        printf ("%-28s %15.3f %12.3f %12.3f\n", d.work.c_str (),
+                total / s.units, s.own / s.units, calls / s.units);
+    }
+  // The own instructions are the program's and the library's as the dumps
+  // name them, and nothing of GLib's or libc's: a name that matched no
+  // object would leave that cost out, one too many would hide it.
+  for (const std::string &object : ours)
+    if (only == NULL && !counted.count (object))
+      {
+        fprintf (stderr, "bench-gate: counted nothing of %s\n",
+                 object.c_str ());
+        return 1;
+      }
+  for (const std::string &object : counted)
+    if (glib_or_libc (object))
+      {
+        fprintf (stderr, "bench-gate: counts %s as its own\n", object.c_str ());
+        return 1;
+      }
+  return only != NULL || report (judge (counts)) ? 0 : 1;
+}
 
 int
 main (int argc, char **argv)
@@ -136,16 +305,33 @@ main (int argc, char **argv)
   if (!RUNNING_ON_VALGRIND)
     {
       // Again, under callgrind, which counts only when asked; uncompressed
-      // names make the dumps plain to read.
+      // names make the dumps plain to read. The dumps are read back from
+      // inside the scan's folders, which this process makes and removes,
+      // so that the counted one holds none of their names in its heap,
+      // nor, in any path it meets, their random and variable part.
       g_mkdir_with_parents (dumps, 0755);
+      std::string folder = real_path (dumps);
       g_autofree gchar *out =
-          g_strdup_printf ("--callgrind-out-file=%s/section", dumps);
-      // The launcher row counts libc's malloc, which these change: meson
-      // test sets the first to fill every block, which costs by its size.
-      for (const char *name :
-           { "MALLOC_PERTURB_", "MALLOC_CHECK_", "GLIBC_TUNABLES" })
-        g_unsetenv (name);
+          g_strdup_printf ("--callgrind-out-file=%s/section", folder.c_str ());
+      g_autofree gchar *dumps_arg =
+          g_strdup_printf ("--dumps=%s", folder.c_str ());
       std::string self = real_path ("/proc/self/exe");
+      ScanFolders folders (corpus_source (), true);
+      // The counted run has an environment of its own, the same wherever
+      // it runs: libc's getenv, which GLib calls for every program looked
+      // for on PATH, costs by the variables it passes over, and meson
+      // test's MALLOC_PERTURB_, G_DEBUG and G_SLICE, or a user's
+      // GLIBC_TUNABLES, change what the allocators execute.
+      std::vector<std::string> env;
+      for (const char *name :
+           { "TOLVANE_CORPUS", "XDG_DATA_DIRS", "XDG_DATA_HOME",
+             "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS", "XDG_CURRENT_DESKTOP" })
+        if (const char *value = g_getenv (name))
+          env.push_back (std::string (name) + "=" + value);
+      std::vector<const char *> envp;
+      for (const std::string &variable : env)
+        envp.push_back (variable.c_str ());
+      envp.push_back (NULL);
       std::vector<const char *> args = { "valgrind",
                                          "--quiet",
                                          "--tool=callgrind",
@@ -154,125 +340,32 @@ main (int argc, char **argv)
                                          "--compress-strings=no",
                                          "--compress-pos=no",
                                          out,
-                                         self.c_str () };
-      args.insert (args.end (), argv + 1, argv + argc);
+                                         self.c_str (),
+                                         dumps_arg };
+      g_autofree gchar *who_arg =
+          who ? g_strdup_printf ("--callgrind=%s", who) : NULL;
+      args.push_back (who_arg);
       args.push_back (NULL);
-      execvp ("valgrind", (char **) args.data ());
-      fprintf (stderr, "bench-gate: cannot run valgrind: %s\n",
-               strerror (errno));
-      return 2;
+      fflush (NULL);
+      int status = 0;
+      g_autoptr (GError) error = NULL;
+      if (!g_spawn_sync (NULL, (char **) args.data (), (char **) envp.data (),
+                         (GSpawnFlags) (G_SPAWN_SEARCH_PATH |
+                                        G_SPAWN_CHILD_INHERITS_STDIN),
+                         NULL, NULL, NULL, NULL, &status, &error))
+        {
+          fprintf (stderr, "bench-gate: cannot run valgrind: %s\n",
+                   error->message);
+          return 2;
+        }
+      return WIFEXITED (status) ? WEXITSTATUS (status) : 2;
     }
 
-  // Every contender has read every file once (Corpus), and every query is
-  // asked once below, so that no first use is counted. The XDG folders
-  // come first, before GLib reads the variables.
-  ScanFolders folders (corpus_source ());
-  Corpus corpus;
-  QueryFile plain (corpus.files, false), app (corpus.files, true);
-  const char *few = corpus.too_few (scan_files);
-  if (few != NULL)
-    fprintf (stderr, "bench-gate: no scans, %s\n", few);
-  std::vector<Work> works;
-  for (const Contender &c : contenders)
-    for (bool buffer : { false, true })
-      if (few == NULL && (only == NULL || only == &c))
-        works.push_back (
-            { std::string (buffer ? "scan-buffer/" : "scan-path/") + c.name,
-              (double) corpus.files.size (),
-              [&corpus, &c, buffer] { scan (c, corpus.files, buffer); } });
-  // The launcher scan once by each, which must meet the same files and
-  // answers for their counts to compare. GIO's, which starts a thread
-  // that watches the folders, only when it alone is counted.
-  const ScanTally tally = library_launcher_scan (folders.argv.data ());
-  for (const ScanContender &c : scan_contenders)
-    {
-      bool gio = strcmp (c.name, "gio") == 0;
-      if (only == NULL ? gio : strcmp (only->name, c.name) != 0)
-        continue;
-      if (!gio && !(c.scan (folders.argv.data ()) == tally))
-        {
-          fprintf (stderr, "bench-gate: the launcher scan by %s differs\n",
-                   c.name);
-          return 1;
-        }
-      if (tally.files >= scan_files)
-        works.push_back (
-            { std::string ("launcher-scan/") + c.name, (double) tally.files,
-              [&folders, &c] { c.scan (folders.argv.data ()); }, true });
-    }
-  if (tally.files < scan_files)
-    fprintf (stderr, "bench-gate: no launcher scan, %zu files\n", tally.files);
-  const Contender *library = &by_name (contenders, "library");
-  for (const Query &q : queries)
-    for (const Contender *c : { library, &by_name (contenders, "raw") })
-      if (!corpus.files.empty () && (only == NULL || only == c))
-        {
-          const QueryFile &file = q.with_app ? app : plain;
-          bool by_library = c == library;
-          file.ask (q, by_library);
-          works.push_back ({ std::string ("query-") + q.name + "/" + c->name,
-                             per_count, [&file, &q, by_library] {
-                               for (int i = 0; i < per_count; i++)
-                                 file.ask (q, by_library);
-                             } });
-        }
-
-  CALLGRIND_START_INSTRUMENTATION;
-  for (const Work &w : works)
-    {
-      if (w.again_first)
-        w.run ();
-      collect (w);
-      CALLGRIND_DUMP_STATS_AT (w.name.c_str ());
-    }
-  CALLGRIND_STOP_INSTRUMENTATION;
-
-  Dl_info shared, launcher;
-  dladdr ((void *) g_corvel_entry_ref, &shared);
-  dladdr ((void *) tolvane_walk, &launcher);
-  std::set<std::string> ours = { real_path (shared.dli_fname),
-                                 real_path (launcher.dli_fname),
-                                 real_path (argv[0]) };
-  Counts counts;
-  std::set<std::string> counted;
-  if (only != NULL)
-    printf ("%-28s %15s %12s %12s\n", "per file or query", "instructions",
-            "own", "GLib calls");
-  for (size_t i = 0; i < works.size (); i++)
-    {
-      Section &s = counts[works[i].name];
-      s.units = works[i].units;
-      std::string path = dumps + ("/section." + std::to_string (i + 1));
-      double total = read_dump (path, works[i].name, ours, s, counted),
-             calls = 0;
-      s.whole = total;
-      if (total < 0)
-        {
-          fprintf (stderr, "bench-gate: no count of %s in %s\n",
-                   works[i].name.c_str (), path.c_str ());
-          return 1;
-        }
-      for (const auto &[callee, n] : s.calls)
-        calls += n;
-      if (only != NULL)
-        printf ("%-28s %15.3f %12.3f %12.3f\n", works[i].name.c_str (),
-                total / s.units, s.own / s.units, calls / s.units);
-    }
-  // The own instructions are the program's and the library's as the dumps
-  // name them, and nothing of GLib's or libc's: a name that matched no
-  // object would leave that cost out, one too many would hide it.
-  for (const std::string &object : ours)
-    if (only == NULL && !counted.count (object))
-      {
-        fprintf (stderr, "bench-gate: counted nothing of %s\n",
-                 object.c_str ());
-        return 1;
-      }
-  for (const std::string &object : counted)
-    if (glib_or_libc (object))
-      {
-        fprintf (stderr, "bench-gate: counts %s as its own\n", object.c_str ());
-        return 1;
-      }
-  return only != NULL || report (judge (counts)) ? 0 : 1;
+  // The stack starts below the arguments and the environment, whose
+  // length (the clone's path, TOLVANE_CORPUS) would move every buffer on
+  // it, and with it what libc's string functions execute on them: the
+  // counted run starts at the same place in a page whatever lies above.
+  uintptr_t top = (uintptr_t) __builtin_frame_address (0);
+  DoNotOptimize (alloca (top % 4096 + 1));
+  return gate (dumps, only, argv[0]);
 }

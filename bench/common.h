@@ -198,8 +198,13 @@ struct Corpus
 {
   std::vector<File> files;
   std::vector<std::string> stubs; // the PATH's programs, then its folder
+  std::string origin, roots;      // where the files came from
+  size_t found = 0;               // files the walk found
 
-  Corpus ()
+  // @bin_folder, when given, is the folder for the PATH's programs, made
+  // here in the current folder; else a temporary one. Unless @accept, the
+  // files are all those that raw GKeyFile loads until keep_accepted().
+  explicit Corpus (const char *bin_folder = NULL, bool accept = true)
   {
     // Translated lookups are a large share of the real cost.
     g_setenv ("LANG", "de_DE.UTF-8", TRUE);
@@ -208,8 +213,18 @@ struct Corpus
     // GIO refuses an entry whose TryExec or Exec program is not on PATH.
     CorpusSource source = corpus_source ();
     std::vector<std::string> paths = corpus_files (source);
-    g_autofree gchar *bin = g_dir_make_tmp ("tolvane-bench-path-XXXXXX", NULL);
-    g_setenv ("PATH", bin ? bin : "", TRUE);
+    g_autofree gchar *bin =
+        bin_folder == NULL ? g_dir_make_tmp ("tolvane-bench-path-XXXXXX", NULL)
+        : g_mkdir (bin_folder, 0755) == 0 ? g_strdup (bin_folder)
+                                          : NULL;
+    // GLib names a program found through a relative PATH by its absolute
+    // path, which would be as long as the current folder's: through
+    // /proc/self/cwd it is the same wherever that folder is.
+    std::string path = bin == NULL ? ""
+                       : bin_folder == NULL
+                           ? bin
+                           : "/proc/self/cwd/" + std::string (bin);
+    g_setenv ("PATH", path.c_str (), TRUE);
     for (const std::string &path : paths)
       {
         g_autofree gchar *text = NULL;
@@ -234,21 +249,36 @@ struct Corpus
                   !g_chmod (stub, 0755))
                 stubs.emplace_back (stub);
             }
+        if (kf != NULL)
+          files.push_back (std::move (f));
+      }
+    stubs.emplace_back (bin ? bin : "");
+    for (const std::string &root : source.roots)
+      roots += (roots.empty () ? "" : ", ") + root;
+    origin = source.origin;
+    found = paths.size ();
+    if (accept)
+      keep_accepted ();
+  }
+
+  // Keeps the files that every contender accepts, from their paths and
+  // from their text.
+  void keep_accepted ()
+  {
+    std::vector<File> all = std::move (files);
+    files.clear ();
+    for (File &f : all)
+      {
         bool accepted = true;
         for (const Contender &c : contenders)
           accepted = accepted && visit (c, f, false) && visit (c, f, true);
         if (accepted)
           files.push_back (std::move (f));
       }
-    stubs.emplace_back (bin ? bin : "");
-    std::string roots;
-    for (const std::string &root : source.roots)
-      roots += (roots.empty () ? "" : ", ") + root;
     fprintf (stderr,
              "corpus: %zu of %zu files accepted by every contender, "
              "from %s (%s)\n",
-             files.size (), paths.size (), source.origin.c_str (),
-             roots.c_str ());
+             files.size (), found, origin.c_str (), roots.c_str ());
   }
   ~Corpus ()
   {
@@ -574,13 +604,18 @@ inline const ScanContender scan_contenders[] = {
 // The corpus's roots as XDG data folders, ROOT/N/applications linking to
 // the Nth, with the XDG variables pointing at them alone; GLib keeps the
 // first answer of each, so this comes before anything asks GLib for one.
+// With @inside, the process works in ROOT and argv names the links from
+// there ("0/applications", as names_inside() gives them to a program it
+// starts): no path that the library and GLib alone meet then holds ROOT's
+// name, which is random and as long as TMPDIR makes it.
 struct ScanFolders
 {
   std::string tmp;
-  std::vector<std::string> dirs; // the links, for the library and GLib alone
-  std::vector<const char *> argv;
+  std::vector<std::string> dirs;  // the links
+  std::vector<std::string> names; // the links as argv names them
+  std::vector<const char *> argv; // for the library and GLib alone
 
-  explicit ScanFolders (const CorpusSource &source)
+  explicit ScanFolders (const CorpusSource &source, bool inside = false)
   {
     g_autofree gchar *made = g_dir_make_tmp ("tolvane-bench-xdg-XXXXXX", NULL);
     tmp = made ? made : "";
@@ -595,10 +630,13 @@ struct ScanFolders
             symlink (root, link.c_str ()) != 0)
           continue;
         dirs.push_back (link);
+        names.push_back (inside ? link.substr (tmp.size () + 1) : link);
         data_dirs += (data_dirs.empty () ? "" : ":") + base;
       }
-    for (const std::string &dir : dirs)
-      argv.push_back (dir.c_str ());
+    if (inside && (!made || g_chdir (made) != 0))
+      names.clear ();
+    for (const std::string &name : names)
+      argv.push_back (name.c_str ());
     argv.push_back (NULL);
     // Nothing of this user's or this machine's: the home folders and the
     // configuration folders are ones that do not exist.
@@ -609,6 +647,18 @@ struct ScanFolders
          { "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS" })
       g_setenv (name, none.c_str (), TRUE);
     g_setenv ("XDG_CURRENT_DESKTOP", scan_desktops[0], TRUE);
+  }
+  // The links, from inside ROOT.
+  static std::vector<std::string> names_inside ()
+  {
+    std::vector<std::string> found;
+    for (size_t i = 0;; i++)
+      {
+        std::string link = std::to_string (i) + "/applications";
+        if (!g_file_test (link.c_str (), G_FILE_TEST_EXISTS))
+          return found;
+        found.push_back (link);
+      }
   }
   ~ScanFolders ()
   {

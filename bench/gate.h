@@ -27,6 +27,9 @@ struct Section
   double own;   // instructions in the program and the library
   std::map<std::string, double> calls; // into GLib and libc, by callee
   double whole = 0; // every instruction, GLib's and libc's too
+  // Every instruction of the uncounted run just before, on a whole row:
+  // none, and the count starts from the heap of whatever ran before it.
+  double warm_up = 0;
 };
 
 // By "WORK/CONTENDER", e.g. "query-bool/library".
@@ -128,6 +131,15 @@ judge (const Counts &counts)
         continue;
       row.base = base_of (rule, raw->second);
       row.budget = budget_of (rule, raw->second);
+      // A whole row is refused unless both sides were counted and each
+      // ran once before its count.
+      if (rule.whole && (lib->second.whole <= 0 || raw->second.whole <= 0))
+        continue;
+      if (rule.whole && (lib->second.warm_up <= 0 || raw->second.warm_up <= 0))
+        {
+          row.verdict = "NOT WARMED UP";
+          continue;
+        }
       if (rule.whole)
         {
           row.extra = (lib->second.whole - raw->second.whole) / units;
@@ -178,8 +190,8 @@ report (const std::vector<Row> &rows)
     printf ("gate: FAILED, %d of %zu rows past their budget or calls\n", missed,
             rows.size ());
   if (not_run > 0)
-    printf ("gate: FAILED, %d of %zu rows not measured\n", not_run,
-            rows.size ());
+    printf ("gate: FAILED, %d of %zu rows not measured or not warmed up\n",
+            not_run, rows.size ());
   if (missed + not_run == 0)
     printf ("gate: passed, all %zu rows within their budgets, with raw "
             "GKeyFile's calls where compared\n",

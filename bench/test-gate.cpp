@@ -4,7 +4,7 @@
 // The gate's verdict on synthetic counts, one named case per fault it must
 // catch; then the gate itself on a library with a planted slowdown.
 #include "gate.h"
-#include "support.h"
+#include "temp-tree.h"
 
 #include <glib.h>
 #include <glib/gstdio.h>
@@ -48,6 +48,9 @@ within_limits ()
         counts[work + "/library"] = {
           units, 1e6 * units, { { "read", 2 * units } }, 300001 * units
         };
+      // Each side ran once, uncounted, before its count.
+      for (const char *side : { "/raw", "/library" })
+        counts[work + side].warm_up = counts[work + side].whole;
     }
   return counts;
 }
@@ -138,6 +141,20 @@ const Case cases[] = {
     "launcher-scan", "FAILED" },
   { "WholeRawNotCounted", [] (Counts &c) { c.erase ("launcher-scan/raw"); },
     "launcher-scan", "NOT MEASURED" },
+  // Sections that were made but never counted are not a tie.
+  { "WholeCountsNotTaken",
+    [] (Counts &c) {
+      for (const char *side : { "launcher-scan/raw", "launcher-scan/library" })
+        c[side].whole = c[side].warm_up = 0;
+    },
+    "launcher-scan", "NOT MEASURED" },
+  // Without its warm-up a side is charged for the heap that the work
+  // before it left.
+  { "LibraryNotWarmedUp",
+    [] (Counts &c) { c["launcher-scan/library"].warm_up = 0; }, "launcher-scan",
+    "NOT WARMED UP" },
+  { "RawNotWarmedUp", [] (Counts &c) { c["launcher-scan/raw"].warm_up = 0; },
+    "launcher-scan", "NOT WARMED UP" },
 };
 
 class Verdicts : public testing::TestWithParam<Case>

@@ -28,9 +28,14 @@ fi
 
 top=$(mktemp -d)
 trap 'rmdir "$top"' EXIT
+# Inside a root of debian-root.sh, / is no mount point that unshare could
+# make private, and needs not be: that root already runs in a private
+# namespace of its own, which the mounts below stay inside.
+propagation=private
+[ "$TOLVANE_TESTBED" = / ] && propagation=unchanged
 # The overlay refuses an upper folder inside its lower one, which a
 # tmpfs of its own never is, even when the lower one is /.
-unshare --mount --propagation private env LOWER="$TOLVANE_TESTBED" TOP="$top" bash -euc '
+unshare --mount --propagation "$propagation" env LOWER="$TOLVANE_TESTBED" TOP="$top" bash -euc '
   mount -t tmpfs -o mode=755 testbed "$TOP"
   mkdir "$TOP/upper" "$TOP/work" "$TOP/root"
   mount -t overlay -o "lowerdir=$LOWER,upperdir=$TOP/upper,workdir=$TOP/work" testbed "$TOP/root"

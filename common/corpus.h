@@ -13,6 +13,8 @@
 
 #include <glib.h>
 
+#include <cstdlib>
+
 #include <string>
 #include <vector>
 
@@ -26,19 +28,32 @@ struct CorpusSource
   std::string origin; // how the roots were chosen, for messages
 };
 
+// @path as the file system resolves it (links, "..", a trailing "/"), so
+// that every spelling of one folder names its files by the same strings:
+// the benchmarks' counts depend on their lengths. A root that does not
+// resolve stays as written.
+inline std::string
+corpus_root (const char *path)
+{
+  char *real = realpath (path, NULL);
+  std::string root = real ? real : path;
+  free (real);
+  return root;
+}
+
 inline CorpusSource
 corpus_source ()
 {
   const char *env = g_getenv ("TOLVANE_CORPUS");
   if (env != NULL && *env != '\0')
-    return { { env }, "TOLVANE_CORPUS" };
+    return { { corpus_root (env) }, "TOLVANE_CORPUS" };
   if (*TOLVANE_CORPUS_OPTION != '\0')
-    return { { TOLVANE_CORPUS_OPTION }, "-Dcorpus" };
+    return { { corpus_root (TOLVANE_CORPUS_OPTION) }, "-Dcorpus" };
 
   CorpusSource source{ {}, "the XDG applications folders" };
   g_auto (GStrv) dirs = tolvane_walk_dirs (TOLVANE_WALK_APPLICATIONS);
   for (gchar **dir = dirs; *dir != NULL; dir++)
-    source.roots.emplace_back (*dir);
+    source.roots.emplace_back (corpus_root (*dir));
   return source;
 }
 

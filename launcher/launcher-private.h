@@ -2,44 +2,17 @@
  * SPDX-License-Identifier: LGPL-2.1-or-later
  */
 
-/* Internal to the launcher library: the precondition checks and what more
- * than one module needs. Nothing here may reach into the core's private
- * headers: the core is used through tolvane-glib.h alone. */
+/* Internal to the launcher library: what more than one module needs, and
+ * the precondition checks that both libraries take from common/. Nothing
+ * here may reach into the core's private headers: the core is used
+ * through tolvane-glib.h alone. */
 #ifndef TOLVANE_LAUNCHER_PRIVATE_H
 #define TOLVANE_LAUNCHER_PRIVATE_H
 
 #include "tolvane-launcher.h"
 
-/* g_return_val_if_fail() names the function through G_STRFUNC, which in C++
- * is the whole signature; callers expect the plain exported name, as the
- * core gives it. */
-#define tolvane_return_val_if_fail(expr, val)                                  \
-  G_STMT_START                                                                 \
-  {                                                                            \
-    if (G_LIKELY (expr))                                                       \
-      {                                                                        \
-      }                                                                        \
-    else                                                                       \
-      {                                                                        \
-        g_return_if_fail_warning (NULL, __func__, #expr);                      \
-        return (val);                                                          \
-      }                                                                        \
-  }                                                                            \
-  G_STMT_END
-
-#define tolvane_return_if_fail(expr)                                           \
-  G_STMT_START                                                                 \
-  {                                                                            \
-    if (G_LIKELY (expr))                                                       \
-      {                                                                        \
-      }                                                                        \
-    else                                                                       \
-      {                                                                        \
-        g_return_if_fail_warning (NULL, __func__, #expr);                      \
-        return;                                                                \
-      }                                                                        \
-  }                                                                            \
-  G_STMT_END
+#include "launcher-hooks.h"
+#include "precondition.h"
 
 /* A failed system call as the caller sees it: GLib's file error for
  * @errsv, in GLib's words, without the path, which the caller has. */
@@ -50,31 +23,8 @@ tolvane_set_errno_error (GError **error, int errsv)
                        g_strerror (errsv));
 }
 
-/* NULL but in the launcher's own test, which links load.cpp's object to
- * set it: tolvane_entry_load() calls it, with the path, between the check
- * of the file the path names and the open for reading, so that the test
- * can swap the file there. When it returns TRUE the file is opened by its
- * name, as where /proc is missing. */
-extern gboolean (*tolvane_load_before_open) (const gchar *path);
-
-/* What a monitor has done since it was made, for its tests and the
- * figures of a burst: events read, overflows, base folders walked again,
- * and reports. */
-struct MonitorCounts
-{
-  guint64 events, overflows, rescans, reports;
-};
-MonitorCounts monitor_counts (TolvaneMonitor *monitor);
-
-/* Makes the monitor's next read of the queue find it overflowed, as the
- * kernel's own limit would: the events of that read are lost and one
- * overflow stands for them. The queue's size is not the test's to change. */
-void monitor_overflow_next_read (TolvaneMonitor *monitor);
-
-/* tolvane_monitor_new() where the kernel gives at most @watch_limit
- * watches (0: as many as it gives), which no test can set for the user. */
-TolvaneMonitor *monitor_new_limited (TolvaneWalkKind kind,
-                                     const gchar *const *dirs,
-                                     guint watch_limit, GError **error);
+/* Whether @entry's TryExec, if it has one, names a program that is there:
+ * should-show's rule, which the MIME module's "installed" shares. */
+bool launcher_try_exec_found (GCorvelEntry *entry);
 
 #endif /* TOLVANE_LAUNCHER_PRIVATE_H */

@@ -2,11 +2,13 @@
  * SPDX-License-Identifier: LGPL-2.1-or-later
  */
 
-/* Internal to the library: the entry record and the precondition check. */
+/* Internal to the library: the entry record. */
 #ifndef TOLVANE_ENTRY_PRIVATE_H
 #define TOLVANE_ENTRY_PRIVATE_H
 
 #include "tolvane-glib.h"
+
+#include "precondition.h"
 
 /* Atomics are GCC builtins rather than std::atomic: an unoptimised build
  * would export the std::atomic members it instantiates. */
@@ -20,21 +22,5 @@ struct _GCorvelEntry
    * points at static text. */
   const gchar *app_group;
 };
-
-/* g_return_val_if_fail() names the function through G_STRFUNC, which in C++
- * is the whole signature; callers expect the plain exported name. */
-#define tolvane_return_val_if_fail(expr, val)                                  \
-  G_STMT_START                                                                 \
-  {                                                                            \
-    if (G_LIKELY (expr))                                                       \
-      {                                                                        \
-      }                                                                        \
-    else                                                                       \
-      {                                                                        \
-        g_return_if_fail_warning (NULL, __func__, #expr);                      \
-        return (val);                                                          \
-      }                                                                        \
-  }                                                                            \
-  G_STMT_END
 
 #endif /* TOLVANE_ENTRY_PRIVATE_H */

@@ -7,7 +7,7 @@
 
 #include "tolvane-launcher.h"
 
-#include "launcher-private.h"
+#include "launcher-hooks.h"
 
 #include <glib/gstdio.h>
 

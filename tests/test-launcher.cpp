@@ -5,7 +5,7 @@
 // XDG folders and should-show, over small trees in a temporary folder.
 #include "support.h"
 
-#include "launcher-private.h"
+#include "launcher-hooks.h"
 #include "tolvane-launcher.h"
 
 #include <glib/gstdio.h>

@@ -301,6 +301,45 @@ TEST_F (Example, SpawnStartsEachCommandInTheCallersTerminal)
       << absent.err;
 }
 
+TEST_F (Example, OpenStartsTheDefaultApplicationOnTheFile)
+{
+  write ("bin/record", kRecorder, 0755);
+  const std::string app = "[Desktop Entry]\nType=Application\nName=App\n";
+  write ("data/applications/viewer.desktop",
+         app + "Exec=record viewer %f\nMimeType=text/x-csrc;\n");
+  write ("data/applications/editor.desktop",
+         app + "Exec=record editor %U\nMimeType=text/plain;\n");
+  write ("config/mimeapps.list",
+         "[Default Applications]\ntext/plain=editor.desktop;\n");
+  write ("data/mime/globs2", "50:text/x-csrc:*.c\n50:text/plain:*.txt\n");
+  write ("data/mime/subclasses", "text/x-csrc text/plain\n");
+  std::map<std::string, std::string> env = {
+    { "PATH", tree.at ("bin") + ":/usr/bin:/bin" },
+    { "LOG", tree.at ("log") },
+    { "XDG_DATA_HOME", tree.at ("data") },
+    { "XDG_DATA_DIRS", tree.at ("none") },
+    { "XDG_CONFIG_HOME", tree.at ("config") },
+    { "XDG_CONFIG_DIRS", tree.at ("none") },
+  };
+  // A name with a space and a quote stays one argument.
+  const std::string c = tree.at ("it's main.c");
+  EXPECT_EQ (run ("open", { c }, env),
+             "ROOT/it's main.c: text/x-csrc with viewer.desktop\n");
+  EXPECT_EQ (lines_of (tree.at ("log"), 1),
+             std::vector<std::string>{ "ROOT: viewer ROOT/it's main.c" });
+  g_unlink (tree.at ("log").c_str ());
+  // Upper case only where no pattern matches as given; the default for
+  // text/plain is mimeapps.list's.
+  EXPECT_EQ (run ("open", { "NOTES.TXT" }, env),
+             "NOTES.TXT: text/plain with editor.desktop\n");
+  EXPECT_EQ (lines_of (tree.at ("log"), 1),
+             std::vector<std::string>{ "ROOT: editor NOTES.TXT" });
+  Outcome none = start ("open", { "data.bin" }, env);
+  EXPECT_EQ (none.status, 1);
+  EXPECT_EQ (none.err,
+             "data.bin: no application opens application/octet-stream\n");
+}
+
 TEST_F (Example, WhyNullTellsTheCausesApart)
 {
   write ("odd.desktop", "[Desktop Entry]\nName=Notes\nTerminal=true\n"

@@ -1,7 +1,7 @@
 # SPDX-FileCopyrightText: The libtolvane-glib authors
 # SPDX-License-Identifier: LGPL-2.1-or-later
 
-"""Every fixed-key accessor in src/accessors.def is declared in the Vala
+"""Every fixed-key accessor in common/accessors.def is declared in the Vala
 binding, with the result its kind gives, and the walk calls it.
 
 The binding's C names are derived as valac derives them: a method's own
