@@ -581,6 +581,15 @@ struct Context
   GHashTable *by_id; /* ID -> App */
   GPtrArray *lists;  /* ListFile, in order */
   guint n_bases = 0;
+  /* The IDs that the lists' additions and removals name, which must be
+   * found by ID whatever their MimeType. Owned. */
+  GHashTable *named;
+  /* The IDs of each base folder but the last, which a later one's entry
+   * must not take: in the walk's order, which is byte order within a
+   * folder, so that a search halves them and nothing is hashed. */
+  GStringChunk *earlier_text;
+  GPtrArray *earlier;   /* borrowed from @earlier_text */
+  GArray *earlier_ends; /* guint: where each folder's IDs end in @earlier */
 
   /* For the questions about @mime_type and its parents. */
   Context (const gchar *const *desktops, const gchar *mime_type)
@@ -589,9 +598,13 @@ struct Context
     apps = g_ptr_array_new_with_free_func (app_free);
     by_id = g_hash_table_new (g_str_hash, g_str_equal);
     lists = g_ptr_array_new_with_free_func (list_file_free);
+    named = g_hash_table_new_full (g_str_hash, g_str_equal, g_free, NULL);
+    earlier_text = g_string_chunk_new (4096);
+    earlier = g_ptr_array_new ();
+    earlier_ends = g_array_new (FALSE, FALSE, sizeof (guint));
     needles = make_needles (type);
-    walk_apps ();
     read_lists (desktops);
+    walk_apps ();
   }
   ~Context ()
   {
@@ -599,6 +612,10 @@ struct Context
     if (needles != NULL)
       g_ptr_array_unref (needles);
     g_hash_table_unref (by_id);
+    g_hash_table_unref (named);
+    g_string_chunk_free (earlier_text);
+    g_ptr_array_unref (earlier);
+    g_array_unref (earlier_ends);
     g_ptr_array_unref (apps);
     g_ptr_array_unref (lists);
   }
@@ -644,31 +661,61 @@ struct Context
     guint base;
   };
 
+  /* Whether a base folder before @base has @id. */
+  bool taken (const gchar *id, guint base) const
+  {
+    for (guint k = 0, start = 0; k < base; k++)
+      {
+        guint end = g_array_index (earlier_ends, guint, k);
+        for (guint low = start, high = end; low < high;)
+          {
+            guint mid = low + (high - low) / 2;
+            int order = strcmp (id, static_cast<gchar *> (earlier->pdata[mid]));
+            if (order == 0)
+              return true;
+            if (order < 0)
+              high = mid;
+            else
+              low = mid + 1;
+          }
+        start = end;
+      }
+    return false;
+  }
+
   static gboolean found (const gchar *id, const gchar *path, const GError *,
                          gpointer data)
   {
     WalkState *state = static_cast<WalkState *> (data);
     Context *c = state->context;
-    if (id == NULL || g_hash_table_contains (c->by_id, id))
+    if (id == NULL || c->taken (id, state->base))
       return TRUE;
-    App *app = g_new0 (App, 1);
-    app->id = g_strdup (id);
-    app->path = g_strdup (path);
-    app->base = state->base;
+    if (state->base + 1 < c->n_bases)
+      g_ptr_array_add (c->earlier, g_string_chunk_insert (c->earlier_text, id));
     /* Only the candidates are parsed, and only when a question reaches
      * them: a default needs the first of them alone. */
-    if (c->needles == NULL)
-      app->candidate = true;
-    else
+    bool candidate = true, readable = true;
+    if (c->needles != NULL)
       {
         gchar small[kOnStack];
         g_autofree gchar *big = NULL;
         gsize length = 0;
         const gchar *text =
             read_regular (path, small, sizeof small, &big, &length, NULL);
-        app->candidate = text != NULL && mentions (text, length, c->needles);
-        app->loaded = text == NULL;
+        readable = text != NULL;
+        candidate = readable && mentions (text, length, c->needles);
       }
+    /* Any other entry cannot be offered, nor found by a list, so it is
+     * as if it were not there, but for its ID. */
+    if (!candidate && (g_hash_table_size (c->named) == 0 ||
+                       !g_hash_table_contains (c->named, id)))
+      return TRUE;
+    App *app = g_new0 (App, 1);
+    app->id = g_strdup (id);
+    app->path = g_strdup (path);
+    app->base = state->base;
+    app->candidate = candidate;
+    app->loaded = !readable;
     g_ptr_array_add (c->apps, app);
     g_hash_table_insert (c->by_id, app->id, app);
     return TRUE;
@@ -679,11 +726,13 @@ struct Context
   void walk_apps ()
   {
     g_auto (GStrv) dirs = tolvane_walk_dirs (TOLVANE_WALK_APPLICATIONS);
-    for (n_bases = 0; dirs[n_bases] != NULL; n_bases++)
+    n_bases = g_strv_length (dirs);
+    for (guint base = 0; base < n_bases; base++)
       {
-        const gchar *one[] = { dirs[n_bases], NULL };
-        WalkState state = { this, n_bases };
+        const gchar *one[] = { dirs[base], NULL };
+        WalkState state = { this, base };
         tolvane_walk (TOLVANE_WALK_APPLICATIONS, one, found, &state);
+        g_array_append_val (earlier_ends, earlier->len);
       }
   }
 
@@ -703,6 +752,21 @@ struct Context
       {
         g_key_file_unref (key_file);
         return;
+      }
+    /* Only the lists that are not desktop-specific add and remove. */
+    const gchar *const changes[] = { kAddedGroup, kRemovedGroup };
+    for (const gchar *group : changes)
+      {
+        if (desktop != NULL)
+          break;
+        g_auto (GStrv) keys = g_key_file_get_keys (key_file, group, NULL, NULL);
+        for (gchar **key = keys; key != NULL && *key != NULL; key++)
+          {
+            g_auto (GStrv) values =
+                g_key_file_get_string_list (key_file, group, *key, NULL, NULL);
+            for (gchar **id = values; id != NULL && *id != NULL; id++)
+              g_hash_table_add (named, g_strdup (*id));
+          }
       }
     ListFile *list = g_new (ListFile, 1);
     list->key_file = key_file;
