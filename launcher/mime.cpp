@@ -64,13 +64,24 @@
  * offered for types. tolvane_lookup() gives the file of an ID.
  *
  * The types an application opens come from its own `MimeType` list, each
- * unaliased: every file of the walk is read, and parsed when a line of it
- * that starts with `MimeType` names the type asked, a parent or an alias
- * of either (or when a `mimeapps.list` names its ID); a file that names
- * none of them cannot list them. A folder's `mimeinfo.cache` is never
- * read, as nothing proves it up to date (an entry dropped into a folder,
- * or edited since, is not in it), so a folder without one gives the same
- * answers as a folder with a fresh one.
+ * unaliased. Every file of the walk is read, and parsed only when a line
+ * of it whose key starts with `MimeType` (after the blanks the parser
+ * skips, in any group) names the type asked, a parent or an alias of
+ * either, or when a `mimeapps.list` adds or removes its ID: a file that
+ * names none of them cannot list them, and only its ID is kept. Those
+ * files are parsed when a question reaches them, so a default that no
+ * `mimeapps.list` names costs the parse of the first alone. A folder's
+ * `mimeinfo.cache` is never read, as nothing proves it up to date (an
+ * entry dropped into a folder, or edited since, is not in it), so a folder
+ * without one gives the same answers as a folder with a fresh one.
+ *
+ * A cold process that asks the default and then all the applications for
+ * `text/plain`, over 201 real entries, executes 0.74 times the
+ * instructions of GIO's asking the same with a fresh cache, 0.62 times
+ * above the start both pay (`./run bench mime`). Most of what remains is
+ * the parse of the entries that list the type, which GIO parses too, and
+ * the walk; each entry more costs about as many instructions as it costs
+ * GIO.
  *
  * # mimeapps.list
  *
