@@ -263,6 +263,21 @@ typedef enum
   TOLVANE_MIME_ERROR_NOT_INSTALLED,
 } TolvaneMimeError;
 
+/**
+ * TolvaneMimeReason:
+ * @TOLVANE_MIME_REASON_DEFAULT: a list's "Default Applications" names it
+ * @TOLVANE_MIME_REASON_ADDED: a list's "Added Associations" names it
+ * @TOLVANE_MIME_REASON_LISTED: its entry's `MimeType` lists the type
+ *
+ * Why tolvane_mime_explain() says an application is offered.
+ */
+typedef enum
+{
+  TOLVANE_MIME_REASON_DEFAULT,
+  TOLVANE_MIME_REASON_ADDED,
+  TOLVANE_MIME_REASON_LISTED,
+} TolvaneMimeReason;
+
 TOLVANE_LAUNCHER_EXPORT
 GQuark        tolvane_mime_error_quark           (void);
 TOLVANE_LAUNCHER_EXPORT
@@ -296,6 +311,13 @@ gboolean      tolvane_mime_remove                (const gchar         *mime_type
 TOLVANE_LAUNCHER_EXPORT
 gboolean      tolvane_mime_reset                 (const gchar         *mime_type,
                                                   GError             **error);
+TOLVANE_LAUNCHER_EXPORT
+gboolean      tolvane_mime_explain               (const gchar         *mime_type,
+                                                  const gchar * const *desktops,
+                                                  const gchar         *desktop_id,
+                                                  TolvaneMimeReason   *reason,
+                                                  gchar              **list,
+                                                  gchar              **through_type);
 
 /* Changes */
 

@@ -572,6 +572,7 @@ load_installed (const gchar *path, const MimeDb *db, App *app)
 struct ListFile
 {
   GKeyFile *key_file;
+  gchar *path;
   gint base; /* the walk's base folder it belongs to; -1 for a config one */
   bool desktop_specific;
 };
@@ -581,8 +582,19 @@ list_file_free (gpointer data)
 {
   ListFile *list = static_cast<ListFile *> (data);
   g_key_file_unref (list->key_file);
+  g_free (list->path);
   g_free (list);
 }
+
+/* Why an application is offered: what put it there, the list file that
+ * did (borrowed from its ListFile; NULL for an entry's own MimeType) and
+ * the type whose turn it was (the question's, unaliased, or a parent). */
+struct Why
+{
+  TolvaneMimeReason reason;
+  const gchar *list;
+  const gchar *type;
+};
 
 /* Everything a question reads, read once for it. */
 struct Context
@@ -613,13 +625,15 @@ struct Context
     earlier_text = g_string_chunk_new (4096);
     earlier = g_ptr_array_new ();
     earlier_ends = g_array_new (FALSE, FALSE, sizeof (guint));
-    needles = make_needles (type);
+    parents = db.parents (type);
+    needles = make_needles ();
     read_lists (desktops);
     walk_apps ();
   }
   ~Context ()
   {
     g_free (type);
+    g_strfreev (parents);
     if (needles != NULL)
       g_ptr_array_unref (needles);
     g_hash_table_unref (by_id);
@@ -639,12 +653,12 @@ struct Context
    * has a character that an escape in the file could stand for, as no
    * well-formed type has. */
   GPtrArray *needles = NULL;
-  gchar *type; /* the question's type, unaliased */
+  gchar *type;     /* the question's type, unaliased */
+  gchar **parents; /* its parents, nearest first */
 
-  GPtrArray *make_needles (const gchar *type) const
+  GPtrArray *make_needles () const
   {
     GPtrArray *out = g_ptr_array_new_with_free_func (g_free);
-    g_auto (GStrv) parents = db.parents (type);
     for (gint i = -1; i < 0 || parents[i] != NULL; i++)
       {
         const gchar *each = i < 0 ? type : parents[i];
@@ -781,6 +795,7 @@ struct Context
       }
     ListFile *list = g_new (ListFile, 1);
     list->key_file = key_file;
+    list->path = static_cast<gchar *> (g_steal_pointer (&path));
     list->base = base;
     list->desktop_specific = desktop != NULL;
     g_ptr_array_add (lists, list);
@@ -848,19 +863,27 @@ struct Context
   /* Appends to @out (each ID once, by @seen) the applications associated
    * with @type, stopping once @out holds @want of them (0: never);
    * @parent_turn keeps those with SupportMimeParents false out.
-   * @blacklist collects the removals. */
+   * @blacklist collects the removals; @why, when given, a Why for each
+   * ID appended. */
   void associated (const gchar *type, bool parent_turn, GPtrArray *out,
-                   GHashTable *seen, GHashTable *blacklist,
-                   guint want = 0) const
+                   GHashTable *seen, GHashTable *blacklist, guint want = 0,
+                   GArray *why = NULL) const
   {
     /* Whether @out is full. */
-    auto offer = [&] (App *app) {
+    auto offer = [&] (App *app, const ListFile *list) {
       if (app == NULL || (parent_turn && !app->parents) ||
           g_hash_table_contains (blacklist, app->id) ||
           g_hash_table_contains (seen, app->id))
         return false;
       g_hash_table_add (seen, app->id);
       g_ptr_array_add (out, app->id);
+      if (why != NULL)
+        {
+          Why one = { list != NULL ? TOLVANE_MIME_REASON_ADDED
+                                   : TOLVANE_MIME_REASON_LISTED,
+                      list != NULL ? list->path : NULL, type };
+          g_array_append_val (why, one);
+        }
       return out->len == want;
     };
     guint next_list = 0;
@@ -878,7 +901,8 @@ struct Context
             for (gchar **id = added; id != NULL && *id != NULL; id++)
               {
                 App *app = installed (*id);
-                if (app != NULL && (gint) app->base >= base && offer (app))
+                if (app != NULL && (gint) app->base >= base &&
+                    offer (app, list))
                   return;
               }
             g_auto (GStrv) removed = ids (list, kRemovedGroup, type);
@@ -896,42 +920,49 @@ struct Context
             App *app = static_cast<App *> (apps->pdata[i]);
             if ((gint) app->base == base && app->candidate &&
                 load (app)->installed && app->types != NULL &&
-                g_hash_table_contains (app->types, type) && offer (app))
+                g_hash_table_contains (app->types, type) && offer (app, NULL))
               return;
           }
       }
   }
 
   /* @type's own associations, for the default's check: the first @want
-   * of them (0: all). */
-  GPtrArray *associated_with (const gchar *type, bool parent_turn,
-                              guint want) const
+   * of them (0: all), with their Why in @why when given. */
+  GPtrArray *associated_with (const gchar *type, bool parent_turn, guint want,
+                              GArray *why) const
   {
     GPtrArray *out = g_ptr_array_new ();
     g_autoptr (GHashTable) seen = g_hash_table_new (g_str_hash, g_str_equal);
     g_autoptr (GHashTable) blacklist = new_blacklist ();
-    associated (type, parent_turn, out, seen, blacklist, want);
+    associated (type, parent_turn, out, seen, blacklist, want, why);
     return out;
   }
 
-  /* The default for @type (unaliased), borrowed, or NULL. */
-  const gchar *default_for (const gchar *type) const
+  /* The default for the question's type, borrowed, or NULL; why it is,
+   * in @why when given. */
+  const gchar *default_for (Why *why = NULL) const
   {
-    g_auto (GStrv) parents = db.parents (type);
     for (gint turn = -1; turn < 0 || parents[turn] != NULL; turn++)
       {
         const gchar *each = turn < 0 ? type : parents[turn];
         g_autoptr (GPtrArray) named = g_ptr_array_new_with_free_func (
             reinterpret_cast<GDestroyNotify> (g_strfreev));
+        /* The list each of @named comes from. */
+        g_autoptr (GPtrArray) named_in = g_ptr_array_new ();
         for (guint i = 0; i < lists->len; i++)
           if (gchar **ids_named =
                   ids (static_cast<ListFile *> (lists->pdata[i]), kDefaultGroup,
                        each))
-            g_ptr_array_add (named, ids_named);
+            {
+              g_ptr_array_add (named, ids_named);
+              g_ptr_array_add (named_in, lists->pdata[i]);
+            }
         /* Unless a list names defaults, the first association is the
          * default, and the entries after it need not be parsed. */
-        g_autoptr (GPtrArray) assoc =
-            associated_with (each, turn >= 0, named->len > 0 ? 0 : 1);
+        g_autoptr (GArray) assoc_why =
+            why != NULL ? g_array_new (FALSE, FALSE, sizeof (Why)) : NULL;
+        g_autoptr (GPtrArray) assoc = associated_with (
+            each, turn >= 0, named->len > 0 ? 0 : 1, assoc_why);
         /* The IDs are the apps' own, so a chosen one outlives @assoc. */
         g_autoptr (GHashTable) in_assoc =
             g_hash_table_new (g_str_hash, g_str_equal);
@@ -943,12 +974,49 @@ struct Context
             gpointer chosen = NULL;
             for (gchar **id = ids_named; *id != NULL; id++)
               if (g_hash_table_lookup_extended (in_assoc, *id, &chosen, NULL))
-                return static_cast<const gchar *> (chosen);
+                {
+                  if (why != NULL)
+                    *why = { TOLVANE_MIME_REASON_DEFAULT,
+                             static_cast<ListFile *> (named_in->pdata[i])->path,
+                             each };
+                  return static_cast<const gchar *> (chosen);
+                }
           }
         if (assoc->len > 0)
-          return static_cast<gchar *> (assoc->pdata[0]);
+          {
+            if (why != NULL)
+              *why = g_array_index (assoc_why, Why, 0);
+            return static_cast<gchar *> (assoc->pdata[0]);
+          }
       }
     return NULL;
+  }
+
+  /* Appends to @found (borrowed IDs) the applications that @which lists
+   * and more, with a Why for each in @why when given; returns where
+   * @which's own start (the fallback leaves out those for the type). */
+  guint offers (TolvaneMimeApps which, GPtrArray *found, GArray *why) const
+  {
+    g_autoptr (GHashTable) seen = g_hash_table_new (g_str_hash, g_str_equal);
+    g_autoptr (GHashTable) blacklist = new_blacklist ();
+    if (which == TOLVANE_MIME_APPS_ALL)
+      {
+        Why chosen_why;
+        if (const gchar *chosen =
+                default_for (why != NULL ? &chosen_why : NULL))
+          {
+            g_hash_table_add (seen, const_cast<gchar *> (chosen));
+            g_ptr_array_add (found, const_cast<gchar *> (chosen));
+            if (why != NULL)
+              g_array_append_val (why, chosen_why);
+          }
+      }
+    associated (type, false, found, seen, blacklist, 0, why);
+    guint own = found->len;
+    if (which != TOLVANE_MIME_APPS_RECOMMENDED)
+      for (gchar **parent = parents; *parent != NULL; parent++)
+        associated (*parent, true, found, seen, blacklist, 0, why);
+    return which == TOLVANE_MIME_APPS_FALLBACK ? own : 0;
   }
 };
 
@@ -1566,7 +1634,7 @@ tolvane_mime_default (const gchar *mime_type, const gchar *const *desktops)
   tolvane_return_val_if_fail (mime_type != NULL, NULL);
 
   Context c (desktops, mime_type);
-  return g_strdup (c.default_for (c.type));
+  return g_strdup (c.default_for ());
 }
 
 /**
@@ -1595,30 +1663,65 @@ tolvane_mime_apps (const gchar *mime_type, const gchar *const *desktops,
                               NULL);
 
   Context c (desktops, mime_type);
-  const gchar *type = c.type;
   g_autoptr (GPtrArray) found = g_ptr_array_new ();
-  g_autoptr (GHashTable) seen = g_hash_table_new (g_str_hash, g_str_equal);
-  g_autoptr (GHashTable) blacklist = new_blacklist ();
-  if (which == TOLVANE_MIME_APPS_ALL)
-    if (const gchar *chosen = c.default_for (type))
-      {
-        g_hash_table_add (seen, const_cast<gchar *> (chosen));
-        g_ptr_array_add (found, const_cast<gchar *> (chosen));
-      }
-  c.associated (type, false, found, seen, blacklist);
-  guint own = found->len;
-  if (which != TOLVANE_MIME_APPS_RECOMMENDED)
-    {
-      g_auto (GStrv) parents = c.db.parents (type);
-      for (gchar **parent = parents; *parent != NULL; parent++)
-        c.associated (*parent, true, found, seen, blacklist);
-    }
+  guint first = c.offers (which, found, NULL);
   GPtrArray *out = g_ptr_array_new ();
-  for (guint i = which == TOLVANE_MIME_APPS_FALLBACK ? own : 0; i < found->len;
-       i++)
+  for (guint i = first; i < found->len; i++)
     g_ptr_array_add (out, g_strdup (static_cast<gchar *> (found->pdata[i])));
   g_ptr_array_add (out, NULL);
   return reinterpret_cast<gchar **> (g_ptr_array_free (out, FALSE));
+}
+
+/**
+ * tolvane_mime_explain:
+ * @mime_type: a MIME type
+ * @desktops: (nullable) (array zero-terminated=1): the current desktops,
+ *   most important first, or %NULL for those of `XDG_CURRENT_DESKTOP`
+ * @desktop_id: a desktop-file ID
+ * @reason: (out) (optional): why tolvane_mime_apps() with
+ *   %TOLVANE_MIME_APPS_ALL lists @desktop_id where it does
+ * @list: (out) (optional) (transfer full) (nullable): the `mimeapps.list`
+ *   that names it, for %TOLVANE_MIME_REASON_DEFAULT and
+ *   %TOLVANE_MIME_REASON_ADDED; else %NULL
+ * @through_type: (out) (optional) (transfer full): the type it is offered
+ *   for: @mime_type unaliased, or the parent type through which it is
+ *   offered
+ *
+ * Tells why @desktop_id opens @mime_type, from the very steps that
+ * tolvane_mime_default() and tolvane_mime_apps() take. The default, even
+ * when no list names it, comes first in tolvane_mime_apps(), so it is
+ * explained as the default's step found it: named by a list, else as the
+ * first association.
+ *
+ * Returns: %TRUE when tolvane_mime_apps() with %TOLVANE_MIME_APPS_ALL
+ *   lists @desktop_id, the out arguments set; else %FALSE, and they are
+ *   left as they were
+ */
+gboolean
+tolvane_mime_explain (const gchar *mime_type, const gchar *const *desktops,
+                      const gchar *desktop_id, TolvaneMimeReason *reason,
+                      gchar **list, gchar **through_type)
+{
+  tolvane_return_val_if_fail (mime_type != NULL, FALSE);
+  tolvane_return_val_if_fail (desktop_id != NULL, FALSE);
+
+  Context c (desktops, mime_type);
+  g_autoptr (GPtrArray) found = g_ptr_array_new ();
+  g_autoptr (GArray) why = g_array_new (FALSE, FALSE, sizeof (Why));
+  c.offers (TOLVANE_MIME_APPS_ALL, found, why);
+  for (guint i = 0; i < found->len; i++)
+    if (strcmp (static_cast<gchar *> (found->pdata[i]), desktop_id) == 0)
+      {
+        const Why &one = g_array_index (why, Why, i);
+        if (reason != NULL)
+          *reason = one.reason;
+        if (list != NULL)
+          *list = g_strdup (one.list);
+        if (through_type != NULL)
+          *through_type = g_strdup (one.type);
+        return TRUE;
+      }
+  return FALSE;
 }
 
 /**
