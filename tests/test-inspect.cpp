@@ -269,6 +269,19 @@ public:
         "MimeType=text/plain;x-scheme-handler/tarn;\n" },
       { "mime/mime/subclasses", "text/x-csrc text/plain\n" },
       { "mime/mime/globs2", "50:text/x-csrc:*.c\n" },
+      // Defaults and an addition from the user's list, a system one and a
+      // desktop's own, for an entry in a second folder.
+      { "mime-more/applications/editor.desktop",
+        "[Desktop Entry]\nType=Application\nName=E\nExec=e %f\n"
+        "MimeType=text/plain;image/png;x-scheme-handler/tarn;\n" },
+      { "mime-user/mimeapps.list",
+        "[Default Applications]\ntext/plain=editor.desktop;\n"
+        "[Added Associations]\nimage/png=viewer.desktop;\n" },
+      { "mime-sys/mimeapps.list",
+        "[Default Applications]\nimage/png=editor.desktop;\n"
+        "x-scheme-handler/tarn=viewer.desktop;\n" },
+      { "mime-sys/vorlo-mimeapps.list",
+        "[Default Applications]\nx-scheme-handler/tarn=editor.desktop;\n" },
       // Links to folders beside them, among them a loop of one link and a
       // loop of two.
       { "links/applications/x.desktop", "[Desktop Entry]\nName=X\n" },
@@ -423,18 +436,52 @@ const Env kMime = { { "XDG_DATA_HOME", "@T@/mime" },
                     { "XDG_CONFIG_HOME", "@T@/mime-config" },
                     { "XDG_CONFIG_DIRS", "@T@/nowhere" } };
 
+const Env kMimeLists = { { "XDG_DATA_HOME", "@T@/mime" },
+                         { "XDG_DATA_DIRS", "@T@/mime-more" },
+                         { "XDG_CONFIG_HOME", "@T@/mime-user" },
+                         { "XDG_CONFIG_DIRS", "@T@/mime-sys" },
+                         { "XDG_CURRENT_DESKTOP", "Vorlo" } };
+
 // Each field ends with a NUL, and the application with one more.
 const char kZeroMime[] =
-    "default\0viewer.desktop\0@T@/mime/applications/viewer.desktop\0\0";
+    "default\0viewer.desktop\0@T@/mime/applications/viewer.desktop\0"
+    "listed\0x-scheme-handler/tarn\0\0";
 
 const Case kCases[] = {
   { .name = "mime: the default, then through a parent",
     .args = { "--mime", "text/x-csrc" },
-    .out = { "default\tcsrc.desktop\t@T@/mime/applications/csrc.desktop\n"
+    .out = { "default\tcsrc.desktop\t@T@/mime/applications/csrc.desktop\t"
+             "listed\ttext/x-csrc\n"
              "parent\tviewer.desktop\t@T@/mime/applications/viewer.desktop\t"
-             "text/plain\n" },
+             "listed\ttext/plain\n" },
     .whole = true,
     .env = kMime },
+  { .name = "mime: the default from the user's list",
+    .args = { "--mime", "text/plain" },
+    .out = { "default\teditor.desktop\t"
+             "@T@/mime-more/applications/editor.desktop\tdefault\t"
+             "text/plain\t@T@/mime-user/mimeapps.list\n"
+             "type\tviewer.desktop\t@T@/mime/applications/viewer.desktop\t"
+             "listed\ttext/plain\n" },
+    .whole = true,
+    .env = kMimeLists },
+  { .name = "mime: the default from a system list, one added by the user's",
+    .args = { "--mime", "image/png" },
+    .out = { "default\teditor.desktop\t"
+             "@T@/mime-more/applications/editor.desktop\tdefault\t"
+             "image/png\t@T@/mime-sys/mimeapps.list\n"
+             "type\tviewer.desktop\t@T@/mime/applications/viewer.desktop\t"
+             "added\timage/png\t@T@/mime-user/mimeapps.list\n" },
+    .whole = true,
+    .env = kMimeLists },
+  { .name = "mime: the desktop's own list before the other in its folder",
+    .args = { "--mime", "--json", "tarn:x" },
+    .out = { "\"why\" : \"default\"", "\"id\" : \"editor.desktop\"",
+             "\"reason\" : \"default\"",
+             "\"file\" : \"@T@/mime-sys/vorlo-mimeapps.list\"",
+             "\"why\" : \"type\"", "\"reason\" : \"listed\"",
+             "\"through\" : \"x-scheme-handler/tarn\"", "\"file\" : null" },
+    .env = kMimeLists },
   { .name = "mime: a URI's scheme, -z",
     .args = { "--mime", "-z", "TARN://x" },
     .out = { std::string (kZeroMime, sizeof kZeroMime - 1) },
@@ -444,7 +491,8 @@ const Case kCases[] = {
     .args = { "--mime", "--for-name", "--json", "main.c" },
     .out = { "\"type\" : \"text/x-csrc\"", "\"why\" : \"default\"",
              "\"id\" : \"csrc.desktop\"", "\"why\" : \"parent\"",
-             "\"parent\" : \"text/plain\"" },
+             "\"reason\" : \"listed\"", "\"through\" : \"text/plain\"",
+             "\"file\" : null" },
     .env = kMime },
   { .name = "mime: no application exits 1",
     .args = { "--mime", "image/x-none" },

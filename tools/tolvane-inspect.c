@@ -809,44 +809,53 @@ mime_type_of (const char *arg, bool for_name)
   return g_strconcat ("x-scheme-handler/", lower, NULL);
 }
 
-/* The nearest of @parents through which @id is offered. */
-static const char *
-offered_through (const char *id, gchar **parents)
-{
-  for (gchar **parent = parents; *parent != NULL; parent++)
-    {
-      g_auto (GStrv) own =
-          tolvane_mime_apps (*parent, NULL, TOLVANE_MIME_APPS_RECOMMENDED);
-      if (g_strv_contains ((const gchar *const *) own, id))
-        return *parent;
-    }
-  return NULL;
-}
+/* The names --mime gives each TolvaneMimeReason. */
+static const char *const mime_reasons[] = { "default", "added", "listed" };
 
-/* One application of --mime: why it is there ("default", "type" for the
- * type itself or "parent"), its ID, its file, and the parent. */
+/* One application of --mime: where it stands ("default", "type" for the
+ * type itself or "parent"), its ID, its file, then why the library says it
+ * is offered: the reason, the type it is offered for, and the mimeapps.list
+ * that named it, if one did. */
 static void
-print_mime_app (JsonOut *j, bool json, bool zero, const char *why,
-                const char *id, const char *parent)
+print_mime_app (JsonOut *j, bool json, bool zero, const char *type,
+                const char *id, bool first_is_default)
 {
   g_autofree gchar *path = tolvane_lookup (TOLVANE_WALK_APPLICATIONS, id);
+  TolvaneMimeReason reason = TOLVANE_MIME_REASON_LISTED;
+  g_autofree gchar *list = NULL;
+  g_autofree gchar *through = NULL;
+  if (!tolvane_mime_explain (type, NULL, id, &reason, &list, &through))
+    through = g_strdup (type);
+  g_autofree gchar *own = tolvane_mime_unalias (type);
+  const char *where = first_is_default             ? "default"
+                      : strcmp (through, own) == 0 ? "type"
+                                                   : "parent";
+  const char *why = (guint) reason < G_N_ELEMENTS (mime_reasons)
+                        ? mime_reasons[reason]
+                        : "unknown";
   if (json)
     {
       json_element (j);
       json_open (j, '{');
-      json_member_string (j, "why", why);
+      json_member_string (j, "why", where);
       json_member_string (j, "id", id);
       json_member (j, "path");
       if (path != NULL)
         json_string (path);
       else
         fputs ("null", stdout);
-      if (parent != NULL)
-        json_member_string (j, "parent", parent);
+      json_member_string (j, "reason", why);
+      json_member_string (j, "through", through);
+      json_member (j, "file");
+      if (list != NULL)
+        json_string (list);
+      else
+        fputs ("null", stdout);
       json_close (j, '}');
       return;
     }
-  const char *fields[] = { why, id, path != NULL ? path : "", parent };
+  const char *fields[] = { where, id,      path != NULL ? path : "",
+                           why,   through, list };
   for (gsize i = 0; i < G_N_ELEMENTS (fields) && fields[i] != NULL; i++)
     {
       /* -z: each field ends with a NUL, and each application with one
@@ -871,11 +880,7 @@ static int
 print_mime (const char *type, bool json, bool zero)
 {
   g_autofree gchar *chosen = tolvane_mime_default (type, NULL);
-  g_auto (GStrv) own =
-      tolvane_mime_apps (type, NULL, TOLVANE_MIME_APPS_RECOMMENDED);
-  g_auto (GStrv) fallback =
-      tolvane_mime_apps (type, NULL, TOLVANE_MIME_APPS_FALLBACK);
-  g_auto (GStrv) parents = tolvane_mime_parents (type);
+  g_auto (GStrv) apps = tolvane_mime_apps (type, NULL, TOLVANE_MIME_APPS_ALL);
   JsonOut j = { 0, 0 };
   if (json)
     {
@@ -884,15 +889,8 @@ print_mime (const char *type, bool json, bool zero)
       json_member (&j, "apps");
       json_open (&j, '[');
     }
-  if (chosen != NULL)
-    print_mime_app (&j, json, zero, "default", chosen, NULL);
-  for (gchar **id = own; *id != NULL; id++)
-    if (g_strcmp0 (*id, chosen) != 0)
-      print_mime_app (&j, json, zero, "type", *id, NULL);
-  for (gchar **id = fallback; *id != NULL; id++)
-    if (g_strcmp0 (*id, chosen) != 0)
-      print_mime_app (&j, json, zero, "parent", *id,
-                      offered_through (*id, parents));
+  for (gchar **id = apps; *id != NULL; id++)
+    print_mime_app (&j, json, zero, type, *id, id == apps && chosen != NULL);
   if (json)
     {
       json_close (&j, ']');
