@@ -12,6 +12,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace
@@ -311,6 +312,217 @@ TEST_F (MimeRules, DesktopSpecificFilesComeFirstInDesktopOrder)
   // ALL starts with the default.
   EXPECT_EQ (apps ("text/plain", TOLVANE_MIME_APPS_ALL)[0], "other.desktop");
 }
+
+// Why each application is offered: the same steps as the default and the
+// lists, so each reason names the list at its level, and what the lists
+// leave out is not explained at all.
+struct ExplainCase
+{
+  const char *name;
+  std::vector<std::pair<const char *, const char *>> files; // below the root
+  const char *type;
+  const char *id;
+  bool offered;
+  TolvaneMimeReason reason = TOLVANE_MIME_REASON_LISTED;
+  const char *list = NULL; // below the root
+  const char *through = NULL;
+};
+
+const char kUserList[] = "config-home/mimeapps.list";
+const char kSysList[] = "config-dirs/mimeapps.list";
+const char kGnomeList[] = "config-home/gnome-mimeapps.list";
+const char kSys1List[] = "sys1/applications/mimeapps.list";
+const char kSys2List[] = "sys2/applications/mimeapps.list";
+const char kCsrcDefault[] =
+    "[Default Applications]\ntext/x-csrc=csrc.desktop;\n";
+const char kPlainDefaults[] =
+    "[Default Applications]\ntext/plain=plain.desktop;\n";
+const char kOtherDefault[] =
+    "[Default Applications]\ntext/plain=other.desktop;\n";
+
+const ExplainCase kExplains[] = {
+  { "default from the user's list",
+    { { kUserList, kCsrcDefault } },
+    "text/x-csrc",
+    "csrc.desktop",
+    true,
+    TOLVANE_MIME_REASON_DEFAULT,
+    kUserList,
+    "text/x-csrc" },
+  { "default from a config folder's list",
+    { { kSysList, kCsrcDefault } },
+    "text/x-csrc",
+    "csrc.desktop",
+    true,
+    TOLVANE_MIME_REASON_DEFAULT,
+    kSysList,
+    "text/x-csrc" },
+  { "default from the user's before a config folder's",
+    { { kSysList, "[Default Applications]\ntext/x-csrc=alias.desktop;\n" },
+      { kUserList, kCsrcDefault } },
+    "text/x-csrc",
+    "csrc.desktop",
+    true,
+    TOLVANE_MIME_REASON_DEFAULT,
+    kUserList,
+    "text/x-csrc" },
+  { "default from a data folder's list",
+    { { kSys2List, kOtherDefault } },
+    "text/plain",
+    "other.desktop",
+    true,
+    TOLVANE_MIME_REASON_DEFAULT,
+    kSys2List,
+    "text/plain" },
+  { "default from the desktop's own list",
+    { { kUserList, kPlainDefaults }, { kGnomeList, kOtherDefault } },
+    "text/plain",
+    "other.desktop",
+    true,
+    TOLVANE_MIME_REASON_DEFAULT,
+    kGnomeList,
+    "text/plain" },
+  { "the plain list's default, passed over, is listed",
+    { { kUserList, kPlainDefaults }, { kGnomeList, kOtherDefault } },
+    "text/plain",
+    "plain.desktop",
+    true,
+    TOLVANE_MIME_REASON_LISTED,
+    NULL,
+    "text/plain" },
+  { "default spelled as an alias",
+    { { kSysList, "[Default Applications]\ntext/x-c=csrc.desktop;\n" } },
+    "text/x-csrc",
+    "csrc.desktop",
+    true,
+    TOLVANE_MIME_REASON_DEFAULT,
+    kSysList,
+    "text/x-csrc" },
+  { "default for the parent, on its turn",
+    { { kSys2List, kOtherDefault } },
+    "text/x-cobol",
+    "other.desktop",
+    true,
+    TOLVANE_MIME_REASON_DEFAULT,
+    kSys2List,
+    "text/plain" },
+  { "default that no list names is the first association",
+    {},
+    "text/x-csrc",
+    "alias.desktop",
+    true,
+    TOLVANE_MIME_REASON_LISTED,
+    NULL,
+    "text/x-csrc" },
+  { "added in the user's list",
+    { { kUserList, "[Added Associations]\ntext/x-csrc=late.desktop;\n" } },
+    "text/x-csrc",
+    "late.desktop",
+    true,
+    TOLVANE_MIME_REASON_ADDED,
+    kUserList,
+    "text/x-csrc" },
+  { "added in a data folder's list for a later folder's entry",
+    { { kSys1List, "[Added Associations]\ntext/x-csrc=late.desktop;\n" } },
+    "text/x-csrc",
+    "late.desktop",
+    true,
+    TOLVANE_MIME_REASON_ADDED,
+    kSys1List,
+    "text/x-csrc" },
+  { "added for an earlier folder's entry, which lists the parent",
+    { { kSys2List, "[Added Associations]\ntext/x-csrc=home.desktop;\n" } },
+    "text/x-csrc",
+    "home.desktop",
+    true,
+    TOLVANE_MIME_REASON_LISTED,
+    NULL,
+    "text/plain" },
+  { "added for the parent",
+    { { kUserList, "[Added Associations]\ntext/plain=late.desktop;\n" } },
+    "text/x-csrc",
+    "late.desktop",
+    true,
+    TOLVANE_MIME_REASON_ADDED,
+    kUserList,
+    "text/plain" },
+  { "added in a desktop's own list does not count",
+    { { kGnomeList, "[Added Associations]\ntext/x-csrc=late.desktop;\n" } },
+    "text/x-csrc",
+    "late.desktop",
+    false },
+  { "listed through the nearest parent",
+    {},
+    "text/x-c++src",
+    "csrc.desktop",
+    true,
+    TOLVANE_MIME_REASON_LISTED,
+    NULL,
+    "text/x-csrc" },
+  { "listed through a farther parent",
+    {},
+    "text/x-c++src",
+    "plain.desktop",
+    true,
+    TOLVANE_MIME_REASON_LISTED,
+    NULL,
+    "text/plain" },
+  { "removed in the user's list",
+    { { kUserList, "[Removed Associations]\ntext/x-csrc=csrc.desktop;\n" } },
+    "text/x-csrc",
+    "csrc.desktop",
+    false },
+  { "removed for the type, so not through its parent either",
+    { { kUserList, "[Removed Associations]\ntext/x-csrc=home.desktop;\n" } },
+    "text/x-csrc",
+    "home.desktop",
+    false },
+  { "removed by a data folder's list for its own entries only",
+    { { kSys1List, "[Removed Associations]\ntext/plain=home.desktop;\n" } },
+    "text/plain",
+    "home.desktop",
+    true,
+    TOLVANE_MIME_REASON_LISTED,
+    NULL,
+    "text/plain" },
+  { "SupportMimeParents false", {}, "text/x-csrc", "strict.desktop", false },
+  { "Hidden", {}, "text/x-csrc", "hidden.desktop", false },
+};
+
+class MimeExplains : public MimeRules,
+                     public ::testing::WithParamInterface<ExplainCase>
+{
+};
+
+TEST_P (MimeExplains, Explain)
+{
+  const ExplainCase &c = GetParam ();
+  for (const auto &[file, text] : c.files)
+    t.file (file, text);
+  TolvaneMimeReason reason = TOLVANE_MIME_REASON_LISTED;
+  g_autofree gchar *list = NULL, *through = NULL;
+  ASSERT_EQ (
+      tolvane_mime_explain (c.type, NULL, c.id, &reason, &list, &through),
+      c.offered);
+  // The reasons are for what the list gives, and only for that.
+  Strv all = apps (c.type, TOLVANE_MIME_APPS_ALL);
+  EXPECT_EQ (std::find (all.begin (), all.end (), c.id) != all.end (),
+             c.offered);
+  if (!c.offered)
+    {
+      EXPECT_EQ (list, nullptr);
+      EXPECT_EQ (through, nullptr);
+      return;
+    }
+  EXPECT_EQ (reason, c.reason);
+  EXPECT_EQ (list != NULL ? std::optional<std::string> (list) : std::nullopt,
+             c.list != NULL ? std::optional<std::string> (t.at (c.list))
+                            : std::nullopt);
+  EXPECT_STREQ (through, c.through);
+}
+
+INSTANTIATE_TEST_SUITE_P (Launcher, MimeExplains,
+                          ::testing::ValuesIn (kExplains), CaseName ());
 
 // What is not a regular file is not opened, and what is too large is not
 // read: either is skipped.
