@@ -46,3 +46,11 @@ def mime() -> list[str]:
     tolvane.type_for_name(Path("main.c"))
     tolvane.default_for_type("text/plain", 5)  # type: ignore[arg-type]
     return tolvane.apps_for_type("text/plain", "fallback", ["GNOME"])
+
+
+def mime_explained() -> str | None:
+    app = tolvane.explain_apps_for_type("text/plain", "GNOME")[0]
+    path: str | None = app.file
+    reason: str = app.reason
+    tolvane.explain_apps_for_type(5)  # type: ignore[arg-type]
+    return path if reason == "default" else app.through

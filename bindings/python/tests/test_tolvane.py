@@ -996,6 +996,23 @@ def test_mime_answers(mime_tree):
         tolvane.apps_for_type("text/plain", "some")
 
 
+def test_mime_explained(mime_tree):
+    user = mime_tree / "config" / "mimeapps.list"
+    user.parent.mkdir()
+    user.write_text("[Default Applications]\ntext/x-csrc=plain.desktop;\n"
+                    "[Added Associations]\ntext/x-csrc=plain.desktop;\n")
+    explained = tolvane.explain_apps_for_type("text/x-c", desktops="GNOME")
+    assert explained == [
+        tolvane.MimeApp("plain.desktop", "default", str(user), "text/x-csrc"),
+        tolvane.MimeApp("csrc.desktop", "listed", None, "text/x-csrc"),
+    ]
+    assert [app.id for app in explained] == tolvane.apps_for_type("text/x-c")
+    user.unlink()
+    assert tolvane.explain_apps_for_type("text/x-csrc")[1] == (
+        "plain.desktop", "listed", None, "text/plain")
+    assert tolvane.explain_apps_for_type("image/png") == []
+
+
 def test_mime_writes_and_their_errors(mime_tree):
     user = mime_tree / "config" / "mimeapps.list"
     # The default is added as an association too, so it counts.

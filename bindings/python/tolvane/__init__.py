@@ -40,6 +40,7 @@ from typing import (
     Iterable,
     Iterator,
     List,
+    NamedTuple,
     NoReturn,
     Optional,
     Tuple,
@@ -60,12 +61,14 @@ __all__ = [
     "MIME_ERROR_DOMAIN",
     "Entry",
     "LoadError",
+    "MimeApp",
     "MimeError",
     "MissingFileError",
     "Monitor",
     "add_association",
     "applications",
     "apps_for_type",
+    "explain_apps_for_type",
     "autostart",
     "default_for_type",
     "lookup",
@@ -220,6 +223,18 @@ _mime_add = _declare(_launcher, "tolvane_mime_add", c_int, c_char_p, c_char_p, _
 _mime_remove = _declare(_launcher, "tolvane_mime_remove", c_int, c_char_p, c_char_p, _error_p)
 _mime_reset = _declare(_launcher, "tolvane_mime_reset", c_int, c_char_p, _error_p)
 _mime_error_quark = _declare(_launcher, "tolvane_mime_error_quark", ctypes.c_uint32)
+_mime_explain = _declare(
+    _launcher,
+    "tolvane_mime_explain",
+    c_int,
+    c_char_p,
+    _strv,
+    c_char_p,
+    POINTER(c_int),
+    POINTER(_Owned),
+    POINTER(_Owned),
+)
+_MIME_REASONS = ("default", "added", "listed")  # TolvaneMimeReason
 _MIME_APPS = {"all": 0, "recommended": 1, "fallback": 2}  # TolvaneMimeApps
 _EXEC_STRICT = 1 << 0  # TolvaneExecFlags
 _MonitorFunc = ctypes.CFUNCTYPE(None, c_char_p, c_char_p, c_void_p)
@@ -1045,6 +1060,44 @@ def apps_for_type(
         raise ValueError(f"which must be all, recommended or fallback, not {which!r}")
     found = _strings(_mime_apps(_name(mime_type), _desktops(desktops), _MIME_APPS[which]))
     return found if found is not None else []
+
+
+class MimeApp(NamedTuple):
+    """An application that opens a type, and why (tolvane_mime_explain()):
+    ``reason`` is ``"default"`` (a mimeapps.list's "Default Applications"
+    names it), ``"added"`` (its "Added Associations" do) or ``"listed"``
+    (the entry's MimeType lists the type); ``file`` is the mimeapps.list
+    that names it, else ``None``; ``through`` the type it is offered for,
+    the one asked (unaliased) or a parent."""
+
+    id: str
+    reason: str
+    file: str | None
+    through: str
+
+
+def explain_apps_for_type(mime_type: str, desktops: Desktops | None = None) -> list[MimeApp]:
+    """What :func:`apps_for_type` gives with ``"all"``, in its order, each
+    with why it is there; ``desktops`` as for :meth:`Entry.should_show`."""
+    name, wanted = _name(mime_type), _desktops(desktops)
+    found = []
+    for desktop_id in apps_for_type(mime_type, "all", desktops):
+        reason, file, through = c_int(), _Owned(), _Owned()
+        # False only when the folders changed since the list was made.
+        if not _mime_explain(name, wanted, _name(desktop_id), reason, file, through):
+            continue
+        path = file.value
+        if path is not None:
+            _g_free(file)
+        found.append(
+            MimeApp(
+                desktop_id,
+                _MIME_REASONS[reason.value],
+                os.fsdecode(path) if path is not None else None,
+                _text(through) or "",
+            )
+        )
+    return found
 
 
 def type_for_name(file_name: PathLike) -> str | None:
