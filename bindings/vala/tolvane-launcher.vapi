@@ -80,6 +80,13 @@ namespace Tolvane {
 		public static GLib.Quark quark ();
 	}
 
+	[CCode (cheader_filename = "tolvane-launcher.h", cname = "TolvaneMimeReason", cprefix = "TOLVANE_MIME_REASON_", has_type_id = false)]
+	public enum MimeReason {
+		DEFAULT,
+		ADDED,
+		LISTED
+	}
+
 	[CCode (cheader_filename = "tolvane-launcher.h")]
 	public string? lookup (WalkKind kind, string desktop_id);
 	[CCode (cheader_filename = "tolvane-launcher.h")]
@@ -100,4 +107,6 @@ namespace Tolvane {
 	public bool mime_remove (string mime_type, string desktop_id) throws GLib.FileError, GLib.KeyFileError, MimeError;
 	[CCode (cheader_filename = "tolvane-launcher.h")]
 	public bool mime_reset (string mime_type) throws GLib.FileError, GLib.KeyFileError, MimeError;
+	[CCode (cheader_filename = "tolvane-launcher.h")]
+	public bool mime_explain (string mime_type, [CCode (array_length = false, array_null_terminated = true, type = "const gchar * const *")] string[]? desktops, string desktop_id, out MimeReason reason, out string? list, out string through_type);
 }

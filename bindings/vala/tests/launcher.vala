@@ -245,6 +245,13 @@ void test_mime () {
 	check (mime_apps ("image/x-none", {"KDE"}, MimeApps.ALL).length == 0, "no application");
 	check_text (string.joinv (" ", mime_apps ("text/plain", null, MimeApps.RECOMMENDED)), "viewer.desktop",
 	            "recommended");
+	MimeReason reason;
+	string? list;
+	string through;
+	check (mime_explain ("text/x-tarn", null, "viewer.desktop", out reason, out list, out through)
+	       && reason == MimeReason.LISTED && list == null && through == "text/plain", "explained through a parent");
+	check (!mime_explain ("image/x-none", null, "viewer.desktop", out reason, out list, out through),
+	       "nothing to explain");
 	try {
 		mime_set_default ("text/plain", "viewer.desktop");
 		string text;
