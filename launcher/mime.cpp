@@ -128,6 +128,16 @@
  * lists only a parent is not associated with the subtype: a default named
  * for `text/x-csrc` that lists only `text/plain` is skipped.
  *
+ * # Why
+ *
+ * tolvane_mime_explain() answers from the same steps, for one ID of
+ * %TOLVANE_MIME_APPS_ALL's list: a default named by a list is
+ * %TOLVANE_MIME_REASON_DEFAULT, with that file; an addition is
+ * %TOLVANE_MIME_REASON_ADDED, with the file that adds it; an entry that
+ * lists the type is %TOLVANE_MIME_REASON_LISTED. Each comes with the type
+ * whose turn it was: the type asked, unaliased, or the parent. A default
+ * that no list names is the first association, and is explained as one.
+ *
  * # Writes
  *
  * The writes change `$XDG_CONFIG_HOME/mimeapps.list` and no other file;
