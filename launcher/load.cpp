@@ -104,10 +104,106 @@ set_too_large (GError **error)
   g_set_error_literal (error, G_FILE_ERROR, G_FILE_ERROR_FAILED, kTooLarge);
 }
 
+/* Whether @c may be part of a key name in a line that is dropped: the
+ * letters, digits and '-' that every GLib takes in a key name. */
+inline bool
+key_char (gchar c)
+{
+  return g_ascii_isalnum (c) || c == '-';
+}
+
+/* The same for a locale, with "_.@" besides. */
+inline bool
+locale_char (gchar c)
+{
+  return g_ascii_isalnum (c) || c == '-' || c == '_' || c == '.' || c == '@';
+}
+
+/* Whether @line (@length bytes, its '\n' not included), read inside a
+ * group, is a translation that GKeyFile parses without error and then
+ * forgets: KEY[LOCALE]=VALUE, with the name and the locale of the
+ * characters above, and a locale that none of @languages names, compared
+ * as GKeyFile compares them, ignoring ASCII case. Anything else, harmless
+ * or not, is not proven so and stays. */
+bool
+forgotten_translation (const gchar *line, gsize length,
+                       const gchar *const *languages)
+{
+  const gchar *end = line + length;
+  const gchar *p = line;
+  while (p < end && key_char (*p))
+    p++;
+  if (p == line || p == end || *p != '[')
+    return false;
+  const gchar *locale = ++p;
+  while (p < end && locale_char (*p))
+    p++;
+  if (p == locale || end - p < 2 || p[0] != ']' || p[1] != '=')
+    return false;
+  gsize locale_length = p - locale;
+  for (const gchar *const *language = languages; *language != NULL; language++)
+    if (g_ascii_strncasecmp (*language, locale, locale_length) == 0 &&
+        (*language)[locale_length] == '\0')
+      return false;
+  return true;
+}
+
+/* Copies to @out the lines of @data that GKeyFile, loading with @flags,
+ * would keep or refuse, and leaves out those it would read and forget:
+ * blank lines and lines that open with '#' unless
+ * %G_KEY_FILE_KEEP_COMMENTS, and forgotten_translation()'s unless
+ * %G_KEY_FILE_KEEP_TRANSLATIONS; a translation only once a line that
+ * opens with '[' has been kept, which either made a group current or made
+ * the load fail there. The lines kept are GKeyFile's, split at '\n' as it
+ * splits them, so each is parsed as it would have been; its messages name
+ * no line number, so the lines left out change none. @out may be @data.
+ * Returns the length of the text in @out. */
+gsize
+drop_forgotten (const gchar *data, gsize length, GKeyFileFlags flags,
+                gchar *out)
+{
+  const bool comments = !(flags & G_KEY_FILE_KEEP_COMMENTS);
+  const bool translations = !(flags & G_KEY_FILE_KEEP_TRANSLATIONS);
+  const gchar *const *languages = g_get_language_names ();
+  const gchar *end = data + length;
+  bool in_group = false;
+  gsize used = 0;
+  for (const gchar *line = data; line < end;)
+    {
+      const gchar *newline =
+          static_cast<const gchar *> (memchr (line, '\n', end - line));
+      const gchar *next = newline != NULL ? newline + 1 : end;
+      gsize size = (newline != NULL ? newline : end) - line;
+      bool drop;
+      if (size == 0 || (size == 1 && line[0] == '\r') || line[0] == '#')
+        drop = comments;
+      else if (key_char (line[0]))
+        drop = translations && in_group &&
+               forgotten_translation (line, size, languages);
+      else
+        {
+          const gchar *first = line;
+          while (first < next - 1 && g_ascii_isspace (*first))
+            first++;
+          in_group = in_group || *first == '[';
+          drop = false;
+        }
+      if (!drop)
+        {
+          if (out + used != line)
+            memmove (out + used, line, next - line);
+          used += next - line;
+        }
+      line = next;
+    }
+  return used;
+}
+
 /* The one GKeyFile of the module: it parses, and the entry made from it
- * answers every later question through the core. */
+ * answers every later question through the core. @data is the lines
+ * drop_forgotten() kept. */
 GCorvelEntry *
-entry_from_data (const gchar *data, gsize length, GKeyFileFlags flags,
+entry_from_kept (const gchar *data, gsize length, GKeyFileFlags flags,
                  GError **error)
 {
   g_autoptr (GKeyFile) key_file = g_key_file_new ();
@@ -353,7 +449,10 @@ tolvane_entry_load (const gchar *path, GKeyFileFlags flags, GError **error)
   close (fd);
   if (data == NULL)
     return NULL;
-  return entry_from_data (data, length, flags, error);
+  /* The buffer is this function's own: the lines are kept in place. */
+  gchar *text = const_cast<gchar *> (data);
+  return entry_from_kept (text, drop_forgotten (text, length, flags, text),
+                          flags, error);
 }
 
 /**
@@ -390,7 +489,17 @@ tolvane_entry_load_data (const gchar *data, gsize length, GKeyFileFlags flags,
       set_too_large (error);
       return NULL;
     }
-  return entry_from_data (data, length, flags, error);
+  /* The caller's text is not ours to change: the lines kept go to a copy,
+   * or, where none can be had, GKeyFile reads all of them. */
+  gchar small[kOnStack];
+  g_autofree gchar *big = NULL;
+  gchar *kept = small;
+  if (length > kOnStack)
+    kept = big = static_cast<gchar *> (g_try_malloc (length));
+  if (kept == NULL)
+    return entry_from_kept (data, length, flags, error);
+  return entry_from_kept (kept, drop_forgotten (data, length, flags, kept),
+                          flags, error);
 }
 
 /**

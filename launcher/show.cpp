@@ -23,7 +23,12 @@
  *
  * tolvane_entry_should_show() answers for a menu,
  * tolvane_entry_should_autostart() for a session's start. Both hide an
- * entry when any of these holds:
+ * entry when any of these holds, and each is the combination of the same
+ * parts: the first group and `Type`, `Hidden`, for a menu `NoDisplay`,
+ * then tolvane_entry_get_show_in() (the desktop rules alone, as
+ * g_desktop_app_info_get_show_in() has them) and tolvane_entry_try_exec()
+ * (the `TryExec` rule alone), which a launcher that ignores one rule calls
+ * on their own:
  *
  * - its first group is not "Desktop Entry": nothing but comments may
  *   come before it, as GIO also requires;
@@ -120,6 +125,7 @@ shows_on (GCorvelEntry *entry, const gchar *const *desktops)
                                    G_KEY_FILE_DESKTOP_KEY_ONLY_SHOW_IN);
 }
 
+/* TryExec unset, empty or found. */
 bool
 try_exec_found (GCorvelEntry *entry)
 {
@@ -149,7 +155,8 @@ should (GCorvelEntry *entry, const gchar *const *desktops, bool menu)
     return false;
   if (menu && g_corvel_entry_get_no_display (entry))
     return false;
-  return shows_on (entry, desktops) && try_exec_found (entry);
+  return tolvane_entry_get_show_in (entry, desktops) &&
+         tolvane_entry_try_exec (entry);
 }
 } // namespace
 
@@ -191,4 +198,46 @@ tolvane_entry_should_autostart (GCorvelEntry *entry,
   tolvane_return_val_if_fail (entry != NULL, FALSE);
 
   return should (entry, desktops, false);
+}
+
+/**
+ * tolvane_entry_get_show_in:
+ * @entry: a #GCorvelEntry
+ * @desktops: (nullable) (array zero-terminated=1): the current desktops,
+ *   most important first, or %NULL for those of `XDG_CURRENT_DESKTOP`
+ *
+ * Tells whether `OnlyShowIn` and `NotShowIn` let @entry show on
+ * @desktops, by the desktop rules of the
+ * [module's description][tolvane-launcher-show] and by those alone: the
+ * part of tolvane_entry_should_show() that
+ * g_desktop_app_info_get_show_in() answers. `Type`, `Hidden`, `NoDisplay`
+ * and `TryExec` play no part.
+ *
+ * Returns: %TRUE if the desktop rules let the entry show
+ */
+gboolean
+tolvane_entry_get_show_in (GCorvelEntry *entry, const gchar *const *desktops)
+{
+  tolvane_return_val_if_fail (entry != NULL, FALSE);
+
+  return shows_on (entry, desktops);
+}
+
+/**
+ * tolvane_entry_try_exec:
+ * @entry: a #GCorvelEntry
+ *
+ * Tells whether the program that `TryExec` names is there, by the rule of
+ * the [module's description][tolvane-launcher-show]: %TRUE when `TryExec`
+ * is unset or empty. The part of tolvane_entry_should_show() and
+ * tolvane_entry_should_autostart() that reads `PATH`.
+ *
+ * Returns: %TRUE if `TryExec` is unset, empty or found
+ */
+gboolean
+tolvane_entry_try_exec (GCorvelEntry *entry)
+{
+  tolvane_return_val_if_fail (entry != NULL, FALSE);
+
+  return try_exec_found (entry);
 }
