@@ -357,21 +357,48 @@ open_by_name (const gchar *path, const GStatBuf *seen, GError **error)
   return -1;
 }
 
-/* Tries KEY[locale] and returns its value, or NULL. */
+/* KEY[locale], on the stack when it fits, as real keys and locales do. */
+class TranslatedKey
+{
+public:
+  TranslatedKey (const gchar *key, const gchar *locale)
+  {
+    int size = g_snprintf (buffer_, sizeof buffer_, "%s[%s]", key, locale);
+    name = size >= 0 && (gsize) size < sizeof buffer_
+               ? buffer_
+               : (long_ = g_strdup_printf ("%s[%s]", key, locale));
+  }
+  ~TranslatedKey () { g_free (long_); }
+  TranslatedKey (const TranslatedKey &) = delete;
+  TranslatedKey &operator= (const TranslatedKey &) = delete;
+  const gchar *name;
+
+private:
+  gchar buffer_[128];
+  gchar *long_ = NULL;
+};
+
+/* Tries KEY[locale] and returns its value, or NULL. Whether the key is
+ * there is asked first: most are not, and reading a missing key costs
+ * GLib a message that nobody reads. */
 gchar *
 translated_value (GCorvelEntry *entry, const gchar *group, const gchar *key,
                   const gchar *locale)
 {
-  g_autofree gchar *localized = g_strdup_printf ("%s[%s]", key, locale);
-  return g_corvel_entry_value (entry, group, localized);
+  TranslatedKey localized (key, locale);
+  if (!g_corvel_entry_contains (entry, group, localized.name))
+    return NULL;
+  return g_corvel_entry_value (entry, group, localized.name);
 }
 
 gchar **
 translated_list (GCorvelEntry *entry, const gchar *group, const gchar *key,
                  const gchar *locale, gsize *length)
 {
-  g_autofree gchar *localized = g_strdup_printf ("%s[%s]", key, locale);
-  return g_corvel_entry_strv_value (entry, group, localized, length);
+  TranslatedKey localized (key, locale);
+  if (!g_corvel_entry_contains (entry, group, localized.name))
+    return NULL;
+  return g_corvel_entry_strv_value (entry, group, localized.name, length);
 }
 
 /* The locales a lookup tries before the untranslated key, in order: the

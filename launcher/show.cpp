@@ -90,12 +90,25 @@ names (gchar **list, GHashTable *set, const gchar *desktop)
   return list != NULL && g_strv_contains (list, desktop);
 }
 
+/* Whether the "Desktop Entry" group has @key. Each rule below asks it
+ * before reading a key the group may lack: the answer is the same, and a
+ * read of a missing key costs GLib a message that nobody reads. */
+bool
+has (GCorvelEntry *entry, const gchar *key)
+{
+  return g_corvel_entry_contains (entry, G_KEY_FILE_DESKTOP_GROUP, key);
+}
+
 /* What OnlyShowIn and NotShowIn say on @desktops. */
 bool
 shows_on (GCorvelEntry *entry, const gchar *const *desktops)
 {
-  g_auto (GStrv) only = g_corvel_entry_get_only_show_in (entry, NULL);
-  g_auto (GStrv) not_in = g_corvel_entry_get_not_show_in (entry, NULL);
+  const bool only_given = has (entry, G_KEY_FILE_DESKTOP_KEY_ONLY_SHOW_IN);
+  g_auto (GStrv) only =
+      only_given ? g_corvel_entry_get_only_show_in (entry, NULL) : NULL;
+  g_auto (GStrv) not_in = has (entry, G_KEY_FILE_DESKTOP_KEY_NOT_SHOW_IN)
+                              ? g_corvel_entry_get_not_show_in (entry, NULL)
+                              : NULL;
   g_auto (GStrv) current = NULL;
   if (desktops == NULL)
     {
@@ -121,14 +134,15 @@ shows_on (GCorvelEntry *entry, const gchar *const *desktops)
     }
   /* Set but empty reads as an empty list, or as nothing on a value that
    * is not text: either way it is set, and names no desktop here. */
-  return !g_corvel_entry_contains (entry, G_KEY_FILE_DESKTOP_GROUP,
-                                   G_KEY_FILE_DESKTOP_KEY_ONLY_SHOW_IN);
+  return !only_given;
 }
 
 /* TryExec unset, empty or found. */
 bool
 try_exec_found (GCorvelEntry *entry)
 {
+  if (!has (entry, G_KEY_FILE_DESKTOP_KEY_TRY_EXEC))
+    return true;
   g_autofree gchar *try_exec = g_corvel_entry_get_try_exec (entry);
   if (try_exec == NULL || *try_exec == '\0')
     return true;
@@ -151,9 +165,11 @@ should (GCorvelEntry *entry, const gchar *const *desktops, bool menu)
   g_autofree gchar *type = g_corvel_entry_get_app_type (entry);
   if (g_strcmp0 (type, G_KEY_FILE_DESKTOP_TYPE_APPLICATION) != 0)
     return false;
-  if (g_corvel_entry_get_hidden (entry))
+  if (has (entry, G_KEY_FILE_DESKTOP_KEY_HIDDEN) &&
+      g_corvel_entry_get_hidden (entry))
     return false;
-  if (menu && g_corvel_entry_get_no_display (entry))
+  if (menu && has (entry, G_KEY_FILE_DESKTOP_KEY_NO_DISPLAY) &&
+      g_corvel_entry_get_no_display (entry))
     return false;
   return tolvane_entry_get_show_in (entry, desktops) &&
          tolvane_entry_try_exec (entry);
