@@ -65,22 +65,45 @@ flag (bool value)
   return value ? "true" : "false";
 }
 
-// Whether the core's translated lookup of @key may be asked: GLib 2.74
-// leaks a GError in g_key_file_get_locale_string when it falls back to an
-// untranslated value that does not read (an invalid escape), the same on
-// both loads, so that one question is left out there.
+// Whether @key of @group reads, or is absent, in @judge.
 inline bool
-core_lookup_is_safe (GCorvelEntry *entry, const char *group, const char *key)
+readable (GKeyFile *judge, const char *group, const char *key)
 {
-  gchar *value = g_corvel_entry_value (entry, group, key);
-  bool safe = value != NULL || !g_corvel_entry_contains (entry, group, key);
-  g_free (value);
-  return safe;
+  GError *error = NULL;
+  g_free (g_key_file_get_string (judge, group, key, &error));
+  bool readable =
+      error == NULL ||
+      g_error_matches (error, G_KEY_FILE_ERROR, G_KEY_FILE_ERROR_KEY_NOT_FOUND);
+  g_clear_error (&error);
+  return readable;
+}
+
+// Whether the core's translated lookup of @key may be asked: GLib 2.74
+// leaks a GError in g_key_file_get_locale_string when a value it tries
+// (a translation into a process's language, or the untranslated one) does
+// not read, an invalid escape, say, where the plain text may even come
+// back. @judge, the plain load, decides for both loads, so that the
+// question is left out of both or asked of both.
+inline bool
+core_lookup_is_safe (GKeyFile *judge, const char *group, const char *key)
+{
+  if (!readable (judge, group, key))
+    return false;
+  for (const gchar *const *language = g_get_language_names ();
+       *language != NULL; language++)
+    {
+      gchar *translated = g_strdup_printf ("%s[%s]", key, *language);
+      bool safe = readable (judge, group, translated);
+      g_free (translated);
+      if (!safe)
+        return false;
+    }
+  return true;
 }
 
 inline void
-ask_key (std::string &out, GCorvelEntry *entry, const char *group,
-         const char *key)
+ask_key (std::string &out, GCorvelEntry *entry, GKeyFile *judge,
+         const char *group, const char *key)
 {
   std::string at = std::string ("[") + group + "] " + key + ": ";
   gsize length = 99;
@@ -91,7 +114,7 @@ ask_key (std::string &out, GCorvelEntry *entry, const char *group,
   out += at + "list " + list (items, length) + "\n";
   out += at + "bool " + flag (g_corvel_entry_bool_value (entry, group, key)) +
          "\n";
-  if (core_lookup_is_safe (entry, group, key))
+  if (core_lookup_is_safe (judge, group, key))
     out += at + "core locale " +
            text (g_corvel_entry_get_locale_string (entry, group, key)) + "\n";
   for (const char *language : kLanguages)
@@ -132,9 +155,10 @@ ask_commands (std::string &out, GCorvelEntry *entry, const char *group)
       }
 }
 
-// Every question of both libraries about @entry, one answer a line.
+// Every question of both libraries about @entry, one answer a line;
+// @judge is the plain load of the same bytes.
 inline std::string
-every_answer (GCorvelEntry *entry)
+every_answer (GCorvelEntry *entry, GKeyFile *judge)
 {
   std::string out;
   for (const TolvaneAccessor &a : tolvane_accessors)
@@ -192,10 +216,10 @@ every_answer (GCorvelEntry *entry)
       out += std::string ("keys [") + *group + "] " +
              list (g_strdupv (keys), length) + "\n";
       for (gchar **key = keys; key != NULL && *key != NULL; key++)
-        ask_key (out, entry, *group, *key);
+        ask_key (out, entry, judge, *group, *key);
       g_strfreev (keys);
       for (const char *key : kProbeKeys)
-        ask_key (out, entry, *group, key);
+        ask_key (out, entry, judge, *group, key);
       ask_commands (out, entry, *group);
     }
   g_strfreev (groups);
@@ -221,46 +245,62 @@ first_difference (const std::string &a, const std::string &b)
   return "plain GKeyFile: " + line (a) + "\nlauncher load:  " + line (b);
 }
 
-// What a plain GKeyFile load of @data gives the launcher library's
-// questions: the entry made from it, or the error the launcher's load
-// must give, its documented refusals included.
-inline std::string
-plain_answers (const char *data, size_t length, GKeyFileFlags flags)
+// A plain GKeyFile load of @data, and what it gives the launcher
+// library's questions: the entry made from it, or the error the
+// launcher's load must give, its documented refusals included.
+struct Plain
 {
-  if (length > TOLVANE_ENTRY_MAX_SIZE)
-    return "refused: too large";
   GKeyFile *key_file = g_key_file_new ();
-  GError *error = NULL;
+  GCorvelEntry *entry = NULL;
+  std::string refusal;
+  Plain (const char *data, size_t length, GKeyFileFlags flags)
+  {
+    GError *error = NULL;
+    if (length > TOLVANE_ENTRY_MAX_SIZE)
+      refusal = "refused: too large";
+    else if (!g_key_file_load_from_data (key_file, data, length, flags, &error))
+      refusal = "error " + error_of (error);
+    else if (!g_key_file_has_group (key_file, G_KEY_FILE_DESKTOP_GROUP))
+      refusal = "refused: no desktop group";
+    else
+      entry = g_corvel_entry_new_from_keyfile (key_file);
+    g_clear_error (&error);
+  }
+  ~Plain ()
+  {
+    if (entry != NULL)
+      g_corvel_entry_unref (entry);
+    g_key_file_unref (key_file);
+  }
+  Plain (const Plain &) = delete;
+  Plain &operator= (const Plain &) = delete;
+  std::string answers () const
+  {
+    return entry != NULL ? every_answer (entry, key_file) : refusal;
+  }
+};
+
+// The same through the launcher library: @entry, or the load's @error,
+// which it then frees.
+inline std::string
+launcher_answers (GCorvelEntry *entry, GError *error, const Plain &plain)
+{
   std::string out;
-  if (!g_key_file_load_from_data (key_file, data, length, flags, &error))
-    out = "error " + error_of (error);
-  else if (!g_key_file_has_group (key_file, G_KEY_FILE_DESKTOP_GROUP))
+  if (entry != NULL)
+    out = every_answer (entry, plain.key_file);
+  else if (g_error_matches (error, G_FILE_ERROR, G_FILE_ERROR_FAILED) &&
+           strstr (error->message, "the most a desktop entry may hold"))
+    out = "refused: too large";
+  else if (g_error_matches (error, G_KEY_FILE_ERROR,
+                            G_KEY_FILE_ERROR_GROUP_NOT_FOUND) &&
+           strcmp (error->message, "No \"Desktop Entry\" group") == 0)
     out = "refused: no desktop group";
   else
-    {
-      GCorvelEntry *entry = g_corvel_entry_new_from_keyfile (key_file);
-      out = every_answer (entry);
-      g_corvel_entry_unref (entry);
-    }
+    out = "error " + error_of (error);
   g_clear_error (&error);
-  g_key_file_unref (key_file);
-  return out;
-}
-
-// The same through the launcher library: @entry, or the load's @error.
-inline std::string
-launcher_answers (GCorvelEntry *entry, const GError *error)
-{
   if (entry != NULL)
-    return every_answer (entry);
-  if (g_error_matches (error, G_FILE_ERROR, G_FILE_ERROR_FAILED) &&
-      strstr (error->message, "the most a desktop entry may hold") != NULL)
-    return "refused: too large";
-  if (g_error_matches (error, G_KEY_FILE_ERROR,
-                       G_KEY_FILE_ERROR_GROUP_NOT_FOUND) &&
-      strcmp (error->message, "No \"Desktop Entry\" group") == 0)
-    return "refused: no desktop group";
-  return "error " + error_of (error);
+    g_corvel_entry_unref (entry);
+  return out;
 }
 
 // Loads @data with @flags through tolvane_entry_load_data() and plainly;
@@ -268,13 +308,11 @@ launcher_answers (GCorvelEntry *entry, const GError *error)
 inline std::string
 data_difference (const char *data, size_t length, GKeyFileFlags flags)
 {
+  Plain plain (data, length, flags);
   GError *error = NULL;
   GCorvelEntry *entry = tolvane_entry_load_data (data, length, flags, &error);
-  std::string ours = launcher_answers (entry, error);
-  g_clear_error (&error);
-  if (entry != NULL)
-    g_corvel_entry_unref (entry);
-  return first_difference (plain_answers (data, length, flags), ours);
+  return first_difference (plain.answers (),
+                           launcher_answers (entry, error, plain));
 }
 
 // The same through tolvane_entry_load() of @path, which holds @data.
@@ -282,13 +320,11 @@ inline std::string
 file_difference (const char *path, const char *data, size_t length,
                  GKeyFileFlags flags)
 {
+  Plain plain (data, length, flags);
   GError *error = NULL;
   GCorvelEntry *entry = tolvane_entry_load (path, flags, &error);
-  std::string ours = launcher_answers (entry, error);
-  g_clear_error (&error);
-  if (entry != NULL)
-    g_corvel_entry_unref (entry);
-  return first_difference (plain_answers (data, length, flags), ours);
+  return first_difference (plain.answers (),
+                           launcher_answers (entry, error, plain));
 }
 
 // The flags a load is compared under: comments and translations each kept

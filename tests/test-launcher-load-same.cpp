@@ -225,11 +225,12 @@ TEST (LoadSameComparison, SeesALostLine)
          std::string ("[Desktop Entry]\nType=Application\nName=App\n"
                       "# note\nName[de]=d\nName[pt]=p\n") })
     for (GKeyFileFlags flags : load_same::kFlags)
-      EXPECT_NE (
-          load_same::first_difference (
-              load_same::plain_answers (whole.data (), whole.size (), flags),
-              load_same::plain_answers (less.data (), less.size (), flags)),
-          "")
-          << less;
+      {
+        load_same::Plain all (whole.data (), whole.size (), flags);
+        load_same::Plain fewer (less.data (), less.size (), flags);
+        EXPECT_NE (
+            load_same::first_difference (all.answers (), fewer.answers ()), "")
+            << less;
+      }
 }
 } // namespace
