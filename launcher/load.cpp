@@ -119,15 +119,51 @@ locale_char (gchar c)
   return g_ascii_isalnum (c) || c == '-' || c == '_' || c == '.' || c == '@';
 }
 
+/* The process's languages as the filter compares them: each with its
+ * length, so that most locales are told apart without a comparison. */
+struct Languages
+{
+  static constexpr gsize kMost = 64;
+  const gchar *name[kMost];
+  gsize length[kMost];
+  gsize count = 0;
+  /* More than kMost: no translation is left out. */
+  bool too_many = false;
+
+  Languages ()
+  {
+    for (const gchar *const *language = g_get_language_names ();
+         *language != NULL; language++)
+      {
+        if (count == kMost)
+          {
+            too_many = true;
+            break;
+          }
+        name[count] = *language;
+        length[count++] = strlen (*language);
+      }
+  }
+
+  /* Whether GKeyFile keeps a translation into @locale, @size bytes: it
+   * ignores ASCII case. */
+  bool keep (const gchar *locale, gsize size) const
+  {
+    for (gsize i = 0; i < count; i++)
+      if (length[i] == size && g_ascii_strncasecmp (name[i], locale, size) == 0)
+        return true;
+    return too_many;
+  }
+};
+
 /* Whether @line (@length bytes, its '\n' not included), read inside a
  * group, is a translation that GKeyFile parses without error and then
  * forgets: KEY[LOCALE]=VALUE, with the name and the locale of the
- * characters above, and a locale that none of @languages names, compared
- * as GKeyFile compares them, ignoring ASCII case. Anything else, harmless
- * or not, is not proven so and stays. */
+ * characters above, and a locale that @languages does not keep. Anything else,
+ * harmless or not, is not proven so and stays. */
 bool
 forgotten_translation (const gchar *line, gsize length,
-                       const gchar *const *languages)
+                       const Languages &languages)
 {
   const gchar *end = line + length;
   const gchar *p = line;
@@ -140,12 +176,7 @@ forgotten_translation (const gchar *line, gsize length,
     p++;
   if (p == locale || end - p < 2 || p[0] != ']' || p[1] != '=')
     return false;
-  gsize locale_length = p - locale;
-  for (const gchar *const *language = languages; *language != NULL; language++)
-    if (g_ascii_strncasecmp (*language, locale, locale_length) == 0 &&
-        (*language)[locale_length] == '\0')
-      return false;
-  return true;
+  return !languages.keep (locale, p - locale);
 }
 
 /* Copies to @out the lines of @data that GKeyFile, loading with @flags,
@@ -164,7 +195,7 @@ drop_forgotten (const gchar *data, gsize length, GKeyFileFlags flags,
 {
   const bool comments = !(flags & G_KEY_FILE_KEEP_COMMENTS);
   const bool translations = !(flags & G_KEY_FILE_KEEP_TRANSLATIONS);
-  const gchar *const *languages = g_get_language_names ();
+  const Languages languages;
   const gchar *end = data + length;
   bool in_group = false;
   gsize used = 0;
@@ -363,10 +394,19 @@ class TranslatedKey
 public:
   TranslatedKey (const gchar *key, const gchar *locale)
   {
-    int size = g_snprintf (buffer_, sizeof buffer_, "%s[%s]", key, locale);
-    name = size >= 0 && (gsize) size < sizeof buffer_
-               ? buffer_
-               : (long_ = g_strdup_printf ("%s[%s]", key, locale));
+    /* By hand: a lookup tries several locales, and printf costs more
+     * than the key's own lookup. */
+    gsize key_length = strlen (key), locale_length = strlen (locale);
+    if (key_length + locale_length + 3 > sizeof buffer_)
+      {
+        name = long_ = g_strconcat (key, "[", locale, "]", NULL);
+        return;
+      }
+    memcpy (buffer_, key, key_length);
+    buffer_[key_length] = '[';
+    memcpy (buffer_ + key_length + 1, locale, locale_length);
+    memcpy (buffer_ + key_length + 1 + locale_length, "]", 2);
+    name = buffer_;
   }
   ~TranslatedKey () { g_free (long_); }
   TranslatedKey (const TranslatedKey &) = delete;
@@ -402,22 +442,31 @@ translated_list (GCorvelEntry *entry, const gchar *group, const gchar *key,
 }
 
 /* The locales a lookup tries before the untranslated key, in order: the
- * process's, or those of @language; never C. */
-gchar **
-lookup_locales (const gchar *language)
+ * process's, as GLib holds them, or those of @language. C is among them
+ * and is passed over. */
+class LookupLocales
 {
-  gchar **locales =
-      language == NULL
-          ? g_strdupv (const_cast<gchar **> (g_get_language_names ()))
-          : g_get_locale_variants (language);
-  gchar **kept = locales;
-  for (gchar **locale = locales; *locale != NULL; locale++)
-    if (strcmp (*locale, "C") == 0)
-      g_free (*locale);
-    else
-      *kept++ = *locale;
-  *kept = NULL;
-  return locales;
+public:
+  explicit LookupLocales (const gchar *language)
+      : owned_ (language != NULL ? g_get_locale_variants (language) : NULL),
+        list (owned_ != NULL ? owned_ : g_get_language_names ())
+  {
+  }
+  ~LookupLocales () { g_strfreev (owned_); }
+  LookupLocales (const LookupLocales &) = delete;
+  LookupLocales &operator= (const LookupLocales &) = delete;
+
+private:
+  gchar **owned_;
+
+public:
+  const gchar *const *list;
+};
+
+inline bool
+is_c (const gchar *locale)
+{
+  return strcmp (locale, "C") == 0;
 }
 } // namespace
 
@@ -554,9 +603,11 @@ tolvane_entry_locale_string (GCorvelEntry *entry, const gchar *group,
   tolvane_return_val_if_fail (group != NULL, NULL);
   tolvane_return_val_if_fail (key != NULL, NULL);
 
-  g_auto (GStrv) locales = lookup_locales (language);
-  for (gchar **locale = locales; *locale != NULL; locale++)
-    if (gchar *value = translated_value (entry, group, key, *locale))
+  LookupLocales locales (language);
+  for (const gchar *const *locale = locales.list; *locale != NULL; locale++)
+    if (is_c (*locale))
+      continue;
+    else if (gchar *value = translated_value (entry, group, key, *locale))
       return value;
   return g_corvel_entry_value (entry, group, key);
 }
@@ -589,9 +640,12 @@ tolvane_entry_locale_string_list (GCorvelEntry *entry, const gchar *group,
   tolvane_return_val_if_fail (group != NULL, NULL);
   tolvane_return_val_if_fail (key != NULL, NULL);
 
-  g_auto (GStrv) locales = lookup_locales (language);
-  for (gchar **locale = locales; *locale != NULL; locale++)
-    if (gchar **list = translated_list (entry, group, key, *locale, length))
+  LookupLocales locales (language);
+  for (const gchar *const *locale = locales.list; *locale != NULL; locale++)
+    if (is_c (*locale))
+      continue;
+    else if (gchar **list =
+                 translated_list (entry, group, key, *locale, length))
       return list;
   return g_corvel_entry_strv_value (entry, group, key, length);
 }

@@ -603,7 +603,7 @@ def test_should_show_and_autostart(monkeypatch, lines, desktops, shown, started)
 
 
 # The parts of should_show on their own: the entry's lines, the desktops,
-# the answers of show_in and try_exec. Each part ignores the other's rule
+# the answers of show_in and try_exec_found. Each part ignores the other's rule
 # and Type, Hidden and NoDisplay.
 PARTS = [
     ("Type=Link\nHidden=true\nNoDisplay=true", UNSET, True, True),
@@ -617,12 +617,12 @@ PARTS = [
 
 @pytest.mark.parametrize("lines, desktops, shown_in, found", PARTS,
                          ids=[f"{c[0]}-{c[1]}" for c in PARTS])
-def test_show_in_and_try_exec(monkeypatch, lines, desktops, shown_in, found):
+def test_show_in_and_try_exec_found(monkeypatch, lines, desktops, shown_in, found):
     monkeypatch.setenv("XDG_CURRENT_DESKTOP", "ubuntu:GNOME")
     entry = entry_of(f"[Desktop Entry]\nType=Application\n{lines}\n")
     show_in = entry.show_in() if desktops is UNSET else entry.show_in(desktops)
-    assert (show_in, entry.try_exec()) == (shown_in, found)
-    assert type(show_in) is bool and type(entry.try_exec()) is bool
+    assert (show_in, entry.try_exec_found()) == (shown_in, found)
+    assert type(show_in) is bool and type(entry.try_exec_found()) is bool
 
 
 def test_current_desktops_are_read_at_each_call(monkeypatch):

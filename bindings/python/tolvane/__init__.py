@@ -679,10 +679,10 @@ class Entry(metaclass=_Constructors):
         """
         return _get_show_in(self._ptr, _desktops(desktops)) != 0
 
-    def try_exec(self) -> bool:
+    def try_exec_found(self) -> bool:
         """Whether "TryExec" is unset, empty or names a program that is
         there: tolvane_entry_try_exec(), the part of :meth:`should_show`
-        that reads ``$PATH``.
+        that reads ``$PATH``. (:attr:`try_exec` is the key's text.)
         """
         return _try_exec(self._ptr) != 0
 
