@@ -85,6 +85,19 @@
  * languages. A translation into another language can only be read from an
  * entry loaded with %G_KEY_FILE_KEEP_TRANSLATIONS, which keeps all of them
  * and roughly doubles the cost of a load.
+ *
+ * Both loads hand GKeyFile only the lines it would keep or refuse: they
+ * leave out the comment and blank lines that it reads and drops (unless
+ * `G_KEY_FILE_KEEP_COMMENTS`), and the translations into languages the
+ * process does not use (unless %G_KEY_FILE_KEEP_TRANSLATIONS), each only
+ * where the line is one GKeyFile parses without error: `KEY[LOCALE]=`
+ * with ASCII letters, digits and `-` in the name, those and `_.@` in the
+ * locale, inside a group. Every other line reaches GKeyFile unchanged, so
+ * a text it refuses fails with its error, word for word (its messages name
+ * no line number), and every question of either library answers as on a
+ * plain GKeyFile load of the same bytes. A menu's load then costs about
+ * half of GLib's alone; the [cost page][tolvane-launcher-cost] gives the
+ * figures.
  */
 
 gboolean (*tolvane_load_before_open) (const gchar *path) = NULL;
