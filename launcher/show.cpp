@@ -137,25 +137,6 @@ shows_on (GCorvelEntry *entry, const gchar *const *desktops)
   return !only_given;
 }
 
-/* TryExec unset, empty or found. */
-bool
-try_exec_found (GCorvelEntry *entry)
-{
-  if (!has (entry, G_KEY_FILE_DESKTOP_KEY_TRY_EXEC))
-    return true;
-  g_autofree gchar *try_exec = g_corvel_entry_get_try_exec (entry);
-  if (try_exec == NULL || *try_exec == '\0')
-    return true;
-  if (g_path_is_absolute (try_exec))
-    {
-      GStatBuf st;
-      return g_stat (try_exec, &st) == 0 && S_ISREG (st.st_mode) &&
-             g_access (try_exec, X_OK) == 0;
-    }
-  g_autofree gchar *found = g_find_program_in_path (try_exec);
-  return found != NULL;
-}
-
 bool
 should (GCorvelEntry *entry, const gchar *const *desktops, bool menu)
 {
@@ -175,6 +156,25 @@ should (GCorvelEntry *entry, const gchar *const *desktops, bool menu)
          tolvane_entry_try_exec (entry);
 }
 } // namespace
+
+/* TryExec unset, empty or found. */
+bool
+launcher_try_exec_found (GCorvelEntry *entry)
+{
+  if (!has (entry, G_KEY_FILE_DESKTOP_KEY_TRY_EXEC))
+    return true;
+  g_autofree gchar *try_exec = g_corvel_entry_get_try_exec (entry);
+  if (try_exec == NULL || *try_exec == '\0')
+    return true;
+  if (g_path_is_absolute (try_exec))
+    {
+      GStatBuf st;
+      return g_stat (try_exec, &st) == 0 && S_ISREG (st.st_mode) &&
+             g_access (try_exec, X_OK) == 0;
+    }
+  g_autofree gchar *found = g_find_program_in_path (try_exec);
+  return found != NULL;
+}
 
 /**
  * tolvane_entry_should_show:
@@ -255,5 +255,5 @@ tolvane_entry_try_exec (GCorvelEntry *entry)
 {
   tolvane_return_val_if_fail (entry != NULL, FALSE);
 
-  return try_exec_found (entry);
+  return launcher_try_exec_found (entry);
 }
