@@ -117,19 +117,52 @@ set_too_large (GError **error)
   g_set_error_literal (error, G_FILE_ERROR, G_FILE_ERROR_FAILED, kTooLarge);
 }
 
-/* Whether @c may be part of a key name in a line that is dropped: the
- * letters, digits and '-' that every GLib takes in a key name. */
+/* What a character may be in a line the load leaves out: part of a key
+ * name, the letters, digits and '-' that every GLib takes in one, or of a
+ * locale, those and "_.@". A table, as the test runs on every byte of the
+ * name and the locale of nearly every line. */
+enum : unsigned char
+{
+  kKeyChar = 1,
+  kLocaleChar = 2,
+};
+
+struct CharClasses
+{
+  unsigned char of[256] = {};
+  constexpr CharClasses ()
+  {
+    for (int c = 0; c < 256; c++)
+      {
+        bool alnum = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                     (c >= '0' && c <= '9');
+        if (alnum || c == '-')
+          of[c] |= kKeyChar | kLocaleChar;
+        if (c == '_' || c == '.' || c == '@')
+          of[c] |= kLocaleChar;
+      }
+  }
+};
+
+constexpr CharClasses kClasses;
+
 inline bool
 key_char (gchar c)
 {
-  return g_ascii_isalnum (c) || c == '-';
+  return kClasses.of[(guchar) c] & kKeyChar;
 }
 
-/* The same for a locale, with "_.@" besides. */
 inline bool
 locale_char (gchar c)
 {
-  return g_ascii_isalnum (c) || c == '-' || c == '_' || c == '.' || c == '@';
+  return kClasses.of[(guchar) c] & kLocaleChar;
+}
+
+/* @c in ASCII lower case, inline where g_ascii_tolower() is a call. */
+inline gchar
+lower (gchar c)
+{
+  return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c;
 }
 
 /* The process's languages as the filter compares them: each with its
@@ -163,7 +196,8 @@ struct Languages
   bool keep (const gchar *locale, gsize size) const
   {
     for (gsize i = 0; i < count; i++)
-      if (length[i] == size && g_ascii_strncasecmp (name[i], locale, size) == 0)
+      if (length[i] == size && lower (name[i][0]) == lower (locale[0]) &&
+          g_ascii_strncasecmp (name[i], locale, size) == 0)
         return true;
     return too_many;
   }
