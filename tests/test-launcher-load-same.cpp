@@ -201,12 +201,17 @@ TEST_P (LoadSame, FilesOfTheTree)
     expect_same (path, contents (path), &path);
 }
 
-// The real entries of the corpus, where there is one.
+// The real entries of the shared corpus, where one is named: the
+// machine's own applications folders may hold thousands.
 TEST_P (LoadSame, CorpusFiles)
 {
-  std::vector<std::string> files = corpus_files ();
+  CorpusSource source = corpus_source ();
+  std::vector<std::string> files;
+  if (source.origin != "the XDG applications folders")
+    files = corpus_files (source);
   if (files.empty ())
-    GTEST_SKIP () << "no corpus: TOLVANE_CORPUS names no desktop entries";
+    GTEST_SKIP () << "no corpus: TOLVANE_CORPUS and -Dcorpus name no "
+                     "desktop entries";
   for (const std::string &path : files)
     expect_same (path, contents (path), &path);
 }
