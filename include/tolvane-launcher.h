@@ -129,6 +129,11 @@ gboolean      tolvane_entry_should_show          (GCorvelEntry        *entry,
 TOLVANE_LAUNCHER_EXPORT
 gboolean      tolvane_entry_should_autostart     (GCorvelEntry        *entry,
                                                   const gchar * const *desktops);
+TOLVANE_LAUNCHER_EXPORT
+gboolean      tolvane_entry_get_show_in          (GCorvelEntry        *entry,
+                                                  const gchar * const *desktops);
+TOLVANE_LAUNCHER_EXPORT
+gboolean      tolvane_entry_try_exec             (GCorvelEntry        *entry);
 
 /* From entry to command */
 

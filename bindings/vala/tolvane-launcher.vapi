@@ -60,6 +60,11 @@ namespace Tolvane {
 	public bool entry_should_show (Entry entry, [CCode (array_length = false, array_null_terminated = true, type = "const gchar * const *")] string[]? desktops);
 	[CCode (cheader_filename = "tolvane-launcher.h")]
 	public bool entry_should_autostart (Entry entry, [CCode (array_length = false, array_null_terminated = true, type = "const gchar * const *")] string[]? desktops);
+	/* The parts of entry_should_show: the desktop rules alone, TryExec alone. */
+	[CCode (cheader_filename = "tolvane-launcher.h")]
+	public bool entry_get_show_in (Entry entry, [CCode (array_length = false, array_null_terminated = true, type = "const gchar * const *")] string[]? desktops);
+	[CCode (cheader_filename = "tolvane-launcher.h")]
+	public bool entry_try_exec (Entry entry);
 
 	/* Which application opens this: @desktops null is the current
 	 * desktops. The writes change the user's mimeapps.list only, and throw

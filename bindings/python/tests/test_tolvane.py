@@ -653,6 +653,29 @@ def test_should_show_and_autostart(monkeypatch, lines, desktops, shown, started)
     assert type(entry.should_show()) is bool and type(entry.should_autostart()) is bool
 
 
+# The parts of should_show on their own: the entry's lines, the desktops,
+# the answers of show_in and try_exec_found. Each part ignores the other's rule
+# and Type, Hidden and NoDisplay.
+PARTS = [
+    ("Type=Link\nHidden=true\nNoDisplay=true", UNSET, True, True),
+    ("OnlyShowIn=KDE;\nTryExec=no-such-program-anywhere", UNSET, False, False),
+    ("OnlyShowIn=KDE;\nTryExec=sh", "XFCE:KDE", True, True),
+    ("NotShowIn=GNOME;\nTryExec=sh", UNSET, False, True),
+    ("NotShowIn=GNOME;\nTryExec=/", [], True, False),
+    ("OnlyShowIn=;\nTryExec=", UNSET, False, True),
+]
+
+
+@pytest.mark.parametrize("lines, desktops, shown_in, found", PARTS,
+                         ids=[f"{c[0]}-{c[1]}" for c in PARTS])
+def test_show_in_and_try_exec_found(monkeypatch, lines, desktops, shown_in, found):
+    monkeypatch.setenv("XDG_CURRENT_DESKTOP", "ubuntu:GNOME")
+    entry = entry_of(f"[Desktop Entry]\nType=Application\n{lines}\n")
+    show_in = entry.show_in() if desktops is UNSET else entry.show_in(desktops)
+    assert (show_in, entry.try_exec_found()) == (shown_in, found)
+    assert type(show_in) is bool and type(entry.try_exec_found()) is bool
+
+
 def test_current_desktops_are_read_at_each_call(monkeypatch):
     only = entry_of("[Desktop Entry]\nType=Application\nOnlyShowIn=GNOME;\n")
     never = entry_of("[Desktop Entry]\nType=Application\nNotShowIn=GNOME;\n")

@@ -194,6 +194,10 @@ _should_show: Callable[[int, Any], int] = _declare(
 _should_autostart: Callable[[int, Any], int] = _declare(
     _launcher, "tolvane_entry_should_autostart", c_int, c_void_p, _strv
 )
+_get_show_in: Callable[[int, Any], int] = _declare(
+    _launcher, "tolvane_entry_get_show_in", c_int, c_void_p, _strv
+)
+_try_exec: Callable[[int], int] = _declare(_launcher, "tolvane_entry_try_exec", c_int, c_void_p)
 _commands = POINTER(_strv)
 _exec_argv = _declare(
     _launcher,
@@ -709,6 +713,20 @@ class Entry(metaclass=_Constructors):
         :meth:`should_show`.
         """
         return _should_autostart(self._ptr, _desktops(desktops)) != 0
+
+    def show_in(self, desktops: Iterable[str] | None = None) -> bool:
+        """Whether "OnlyShowIn" and "NotShowIn" alone let the entry show on
+        ``desktops``: tolvane_entry_get_show_in(), the desktop part of
+        :meth:`should_show`. ``desktops`` as for :meth:`should_show`.
+        """
+        return _get_show_in(self._ptr, _desktops(desktops)) != 0
+
+    def try_exec_found(self) -> bool:
+        """Whether "TryExec" is unset, empty or names a program that is
+        there: tolvane_entry_try_exec(), the part of :meth:`should_show`
+        that reads ``$PATH``. (:attr:`try_exec` is the key's text.)
+        """
+        return _try_exec(self._ptr) != 0
 
     def exec_argv(
         self, *targets: PathLike, action: str | None = None, strict: bool = False
