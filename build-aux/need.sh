@@ -32,7 +32,7 @@ for arg; do
     @build) pkgs+=(meson ninja-build g++ pkg-config binutils libglib2.0-dev googletest libgtest-dev
                    gtk-doc-tools python3-docutils groff-base man-db cmake
                    libjson-glib-dev abigail-tools python3-pytest python3-gi valac mypy
-                   libglib2.0-data) ;;
+                   libglib2.0-data desktop-file-utils) ;;
     # The inspector alone needs neither the test nor the ABI tools.
     @inspect) pkgs+=(meson ninja-build g++ pkg-config libglib2.0-dev libjson-glib-dev python3-docutils) ;;
     @bench) pkgs+=(libbenchmark-dev valgrind) ;;
