@@ -477,6 +477,18 @@ is_mime_type (const gchar *type)
   return p != NULL && *p == '\0';
 }
 
+/* A name GKeyFile takes for a group. */
+bool
+is_group_name (const gchar *name)
+{
+  if (*name == '\0')
+    return false;
+  for (const gchar *p = name; *p != '\0'; p++)
+    if (*p == '[' || g_ascii_iscntrl (*p))
+      return false;
+  return true;
+}
+
 /* A line of the file once read. */
 enum class Kind : guint8
 {
@@ -713,10 +725,7 @@ Validator::read_line (Line *line)
           g_autofree gchar *name
               = g_strndup (text + indent + 1, close - text - indent - 1);
           line->kind = Kind::GROUP;
-          bool valid = *name != '\0';
-          for (const gchar *p = name; *p != '\0'; p++)
-            if (*p == '[' || g_ascii_iscntrl (*p))
-              valid = false;
+          bool valid = is_group_name (name);
           Group g = { g_strdup (name), line->number,
                       static_cast<gint> (groups_->len) };
           gpointer first = NULL;
@@ -783,8 +792,17 @@ Validator::read_line (Line *line)
       g_autofree gchar *locale = key[length - 1] == ']'
                                      ? g_strndup (open + 1, length - base - 2)
                                      : NULL;
-      /* GKeyFile takes the key; no language matches it. */
-      if (locale == NULL || !is_locale (locale))
+      bool readable = locale != NULL;
+      for (const gchar *p = locale; readable && *p != '\0'; p++)
+        readable = g_ascii_isalnum (*p) || strchr ("-_.@", *p) != NULL;
+      /* GKeyFile refuses the first; it takes the second, which no
+       * language matches. */
+      if (!readable)
+        report (TOLVANE_PROBLEM_ERROR, false, line, indent + 1,
+                "invalid-key-name",
+                "the key \"%s\" is not a name with a locale in brackets",
+                key);
+      else if (!is_locale (locale))
         report (TOLVANE_PROBLEM_WARNING, false, line,
                 indent + 1 + g_utf8_strlen (key, base) + 1, "invalid-locale",
                 "the locale of \"%s\" is not lang_COUNTRY.ENCODING@MODIFIER",
@@ -942,7 +960,7 @@ Validator::check_groups ()
                     tolvane_app_groups[2]);
           check_group (line->group, kAppKeys, G_N_ELEMENTS (kAppKeys), true);
         }
-      else if (!has_x_prefix (g.name))
+      else if (!has_x_prefix (g.name) && is_group_name (g.name))
         report (TOLVANE_PROBLEM_ERROR, false, line, 1, "unknown-group",
                 "the group \"%s\" is not one of the format's, nor starts "
                 "with X-",
