@@ -959,12 +959,11 @@ tolvane_exec_line_check (const gchar *exec, gboolean strict, guint *column,
 
 gboolean
 tolvane_exec_group_check (GCorvelEntry *entry, const gchar *group,
-                          TolvaneExecFlags flags, guint *column,
-                          GError **error)
+                          TolvaneExecFlags flags, guint *column, GError **error)
 {
   *column = 0;
-  g_autofree gchar *exec = g_corvel_entry_value (entry, group,
-                                                 G_KEY_FILE_DESKTOP_KEY_EXEC);
+  g_autofree gchar *exec =
+      g_corvel_entry_value (entry, group, G_KEY_FILE_DESKTOP_KEY_EXEC);
   if (exec == NULL)
     {
       g_set_error_literal (

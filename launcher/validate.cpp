@@ -163,9 +163,9 @@ const KeySpec kAppKeys[] = {
 };
 
 const gchar *const kMainCategories[] = {
-  "AudioVideo", "Audio",   "Video",    "Development", "Education",
+  "AudioVideo", "Audio",    "Video",   "Development", "Education",
   "Game",       "Graphics", "Network", "Office",      "Science",
-  "Settings",   "System",  "Utility",  NULL,
+  "Settings",   "System",   "Utility", NULL,
 };
 
 /* Each additional category with the categories it belongs under, any of
@@ -308,19 +308,17 @@ const Additional kAdditionalCategories[] = {
 
 /* Categories that only some desktops show, and so need OnlyShowIn. */
 const gchar *const kReservedCategories[] = {
-  "Screensaver",
-  "TrayIcon",
-  "Applet",
-  "Shell",
-  NULL,
+  "Screensaver", "TrayIcon", "Applet", "Shell", NULL,
 };
 
 const gchar *const kDesktops[] = {
-  "GNOME", "GNOME-Classic", "GNOME-Flashback", "KDE",    "LXDE",
-  "LXQt",  "MATE",          "Razor",           "ROX",    "TDE",
-  "Unity", "XFCE",          "EDE",             "Cinnamon", "Pantheon",
-  "Budgie", "Enlightenment", "DDE",            "Endless", "Old",
-  NULL,
+  "GNOME",   "GNOME-Classic", "GNOME-Flashback",
+  "KDE",     "LXDE",          "LXQt",
+  "MATE",    "Razor",         "ROX",
+  "TDE",     "Unity",         "XFCE",
+  "EDE",     "Cinnamon",      "Pantheon",
+  "Budgie",  "Enlightenment", "DDE",
+  "Endless", "Old",           NULL,
 };
 
 const gchar *const kVersions[] = {
@@ -633,13 +631,13 @@ Validator::report (TolvaneProblemSeverity severity, bool deprecated,
                            : group_;
   if (line != NULL && line->kind == Kind::GROUP)
     group = g_array_index (groups_, Group, line->group).name;
-  Stored stored = { { severity, line != NULL ? line->number : 1,
-                      MAX (column, 1u), g_strdup (group),
-                      line != NULL && line->kind == Kind::KEY
-                          ? g_strdup (line->key)
-                          : NULL,
-                      code, message },
-                    problems_->len };
+  Stored stored = {
+    { severity, line != NULL ? line->number : 1, MAX (column, 1u),
+      g_strdup (group),
+      line != NULL && line->kind == Kind::KEY ? g_strdup (line->key) : NULL,
+      code, message },
+    problems_->len
+  };
   g_array_append_val (problems_, stored);
 }
 
@@ -666,18 +664,18 @@ Validator::read_line (Line *line)
   const gchar *text = line->text;
   if (line->length > 0 && text[line->length - 1] == '\r')
     {
-      report (TOLVANE_PROBLEM_WARNING, false, line,
+      report (TOLVANE_PROBLEM_ERROR, false, line,
               column_at (text, line->length - 1), "carriage-return",
               "the line ends with a carriage return; lines end with a line "
               "feed alone");
       line->length--;
     }
-  const gchar *nul = static_cast<const gchar *> (memchr (text, '\0', line->length));
+  const gchar *nul =
+      static_cast<const gchar *> (memchr (text, '\0', line->length));
   if (nul != NULL)
     {
-      report (TOLVANE_PROBLEM_ERROR, false, line,
-              column_at (text, nul - text), "nul-byte",
-              "the line holds a NUL byte");
+      report (TOLVANE_PROBLEM_ERROR, false, line, column_at (text, nul - text),
+              "nul-byte", "the line holds a NUL byte");
       line->length = nul - text;
     }
   const gchar *bad = NULL;
@@ -697,14 +695,15 @@ Validator::read_line (Line *line)
       line->kind = Kind::COMMENT;
       return;
     }
-  const gchar *eq
-      = static_cast<const gchar *> (memchr (text, '=', line->length));
+  const gchar *eq =
+      static_cast<const gchar *> (memchr (text, '=', line->length));
   if (text[indent] == '[')
     {
       const gchar *close = static_cast<const gchar *> (
           memchr (text + indent, ']', line->length - indent));
       gsize after = close != NULL ? close - text + 1 : line->length;
-      while (after < line->length && (text[after] == ' ' || text[after] == '\t'))
+      while (after < line->length &&
+             (text[after] == ' ' || text[after] == '\t'))
         after++;
       if (close == NULL || after != line->length)
         {
@@ -722,15 +721,15 @@ Validator::read_line (Line *line)
         }
       else
         {
-          g_autofree gchar *name
-              = g_strndup (text + indent + 1, close - text - indent - 1);
+          g_autofree gchar *name =
+              g_strndup (text + indent + 1, close - text - indent - 1);
           line->kind = Kind::GROUP;
           bool valid = is_group_name (name);
           Group g = { g_strdup (name), line->number,
                       static_cast<gint> (groups_->len) };
           gpointer first = NULL;
-          bool again = g_hash_table_lookup_extended (group_names_, name, NULL,
-                                                     &first);
+          bool again =
+              g_hash_table_lookup_extended (group_names_, name, NULL, &first);
           if (again)
             g.first = GPOINTER_TO_INT (first);
           g_array_append_val (groups_, g);
@@ -746,9 +745,8 @@ Validator::read_line (Line *line)
                     name);
           else if (again)
             report (TOLVANE_PROBLEM_ERROR, false, line, indent + 1,
-                    "duplicate-group",
-                    "the group \"%s\" is already at line %u", name,
-                    g_array_index (groups_, Group, g.first).line);
+                    "duplicate-group", "the group \"%s\" is already at line %u",
+                    name, g_array_index (groups_, Group, g.first).line);
           return;
         }
     }
@@ -781,8 +779,7 @@ Validator::read_line (Line *line)
   const gchar *open = strchr (key, '[');
   gsize base = open != NULL ? open - key : strlen (key);
   if (!is_format_key (key, base))
-    report (TOLVANE_PROBLEM_ERROR, false, line, indent + 1,
-            "invalid-key-name",
+    report (TOLVANE_PROBLEM_ERROR, false, line, indent + 1, "invalid-key-name",
             "the key name \"%.*s\" holds a character other than A-Z, a-z, "
             "0-9 and -",
             static_cast<int> (base), key);
@@ -800,8 +797,7 @@ Validator::read_line (Line *line)
       if (!readable)
         report (TOLVANE_PROBLEM_ERROR, false, line, indent + 1,
                 "invalid-key-name",
-                "the key \"%s\" is not a name with a locale in brackets",
-                key);
+                "the key \"%s\" is not a name with a locale in brackets", key);
       else if (!is_locale (locale))
         report (TOLVANE_PROBLEM_WARNING, false, line,
                 indent + 1 + g_utf8_strlen (key, base) + 1, "invalid-locale",
@@ -985,9 +981,9 @@ Validator::check_group (gint group, const KeySpec *keys, gsize n_keys,
   for (guint i = 0; i < lines_->len; i++)
     {
       const Line *line = &g_array_index (lines_, Line, i);
-      if (line->kind != Kind::KEY || line->group < 0
-          || g_array_index (groups_, Group, line->group).first != group
-          || lookup (group, line->key) != line)
+      if (line->kind != Kind::KEY || line->group < 0 ||
+          g_array_index (groups_, Group, line->group).first != group ||
+          lookup (group, line->key) != line)
         continue;
       g_autofree gchar *base = g_strndup (line->key, strcspn (line->key, "["));
       bool localised = strchr (line->key, '[') != NULL;
@@ -1012,11 +1008,10 @@ Validator::check_group (gint group, const KeySpec *keys, gsize n_keys,
         report (TOLVANE_PROBLEM_WARNING, true, line, column, "deprecated-key",
                 "the key \"%s\" is deprecated", base);
       else if ((spec->types & type_) == 0 && keys == kDesktopKeys)
-        report (TOLVANE_PROBLEM_ERROR, false, line, column,
-                "key-not-for-type",
+        report (TOLVANE_PROBLEM_ERROR, false, line, column, "key-not-for-type",
                 "the key \"%s\" is not one of this Type's keys", base);
-      if (localised && spec->type != Type::LOCALESTRING
-          && spec->type != Type::LOCALESTRINGS)
+      if (localised && spec->type != Type::LOCALESTRING &&
+          spec->type != Type::LOCALESTRINGS)
         {
           report (TOLVANE_PROBLEM_ERROR, false, line, column,
                   "localized-key-not-localestring",
@@ -1082,8 +1077,8 @@ Validator::check_list (const Line *line, const KeySpec *spec)
         {
           if (item->len == 0)
             item_column = column_at (
-                line->text,
-                g_array_index (v.from, guint, MIN (index - 1, v.from->len - 1)));
+                line->text, g_array_index (v.from, guint,
+                                           MIN (index - 1, v.from->len - 1)));
           g_string_append_c (item, *p);
           ended = false;
           continue;
@@ -1111,8 +1106,8 @@ Validator::check_item (const Line *line, const KeySpec *spec, const gchar *item,
   for (const gchar *p = item; *p != '\0'; p++)
     if (g_ascii_iscntrl (*p) && *p != '\n' && *p != '\t')
       {
-        report (TOLVANE_PROBLEM_ERROR, false, line, column,
-                "control-character", "the value holds a control character");
+        report (TOLVANE_PROBLEM_ERROR, false, line, column, "control-character",
+                "the value holds a control character");
         return;
       }
   const gchar *key = spec->name;
@@ -1132,20 +1127,19 @@ Validator::check_item (const Line *line, const KeySpec *spec, const gchar *item,
       if (static_cast<guchar> (*p) >= 0x80)
         {
           report (TOLVANE_PROBLEM_ERROR, false, line, column,
-                  "non-ascii-string",
-                  "the key \"%s\" takes ASCII text alone", key);
+                  "non-ascii-string", "the key \"%s\" takes ASCII text alone",
+                  key);
           return;
         }
   if (strcmp (key, "Type") == 0)
     {
-      if (strcmp (item, "MimeType") == 0 || strcmp (item, "FSDevice") == 0
-          || strcmp (item, "ServiceType") == 0)
-        report (TOLVANE_PROBLEM_WARNING, true, line, column,
-                "deprecated-type", "the Type \"%s\" is deprecated", item);
+      if (strcmp (item, "MimeType") == 0 || strcmp (item, "FSDevice") == 0 ||
+          strcmp (item, "ServiceType") == 0)
+        report (TOLVANE_PROBLEM_WARNING, true, line, column, "deprecated-type",
+                "the Type \"%s\" is deprecated", item);
       else if (type_ == ALL)
         report (TOLVANE_PROBLEM_ERROR, false, line, column, "unknown-type",
-                "the Type \"%s\" is not Application, Link or Directory",
-                item);
+                "the Type \"%s\" is not Application, Link or Directory", item);
     }
   else if (strcmp (key, "Version") == 0)
     {
@@ -1157,22 +1151,20 @@ Validator::check_item (const Line *line, const KeySpec *spec, const gchar *item,
     {
       if (strcmp (item, "UTF-8") != 0)
         report (TOLVANE_PROBLEM_ERROR, false, line, column,
-                "unsupported-encoding",
-                "the Encoding \"%s\" is not UTF-8", item);
+                "unsupported-encoding", "the Encoding \"%s\" is not UTF-8",
+                item);
     }
   else if (strcmp (key, "OnlyShowIn") == 0 || strcmp (key, "NotShowIn") == 0)
     {
       if (!in_list (kDesktops, item) && !has_x_prefix (item))
         report (TOLVANE_PROBLEM_ERROR, false, line, column, "unknown-desktop",
-                "\"%s\" is not a registered desktop, nor starts with X-",
-                item);
+                "\"%s\" is not a registered desktop, nor starts with X-", item);
     }
   else if (strcmp (key, "MimeType") == 0)
     {
       if (!is_mime_type (item))
-        report (TOLVANE_PROBLEM_ERROR, false, line, column,
-                "invalid-mime-type", "\"%s\" is not a media/subtype pair",
-                item);
+        report (TOLVANE_PROBLEM_ERROR, false, line, column, "invalid-mime-type",
+                "\"%s\" is not a media/subtype pair", item);
     }
   else if (strcmp (key, "Implements") == 0)
     {
@@ -1192,18 +1184,18 @@ Validator::check_item (const Line *line, const KeySpec *spec, const gchar *item,
     }
   else if (strcmp (key, "Icon") == 0)
     {
-      if (!g_path_is_absolute (item)
-          && (g_str_has_suffix (item, ".png") || g_str_has_suffix (item, ".svg")
-              || g_str_has_suffix (item, ".xpm")))
+      if (!g_path_is_absolute (item) &&
+          (g_str_has_suffix (item, ".png") || g_str_has_suffix (item, ".svg") ||
+           g_str_has_suffix (item, ".xpm")))
         report (TOLVANE_PROBLEM_WARNING, false, line, column,
                 "icon-name-with-extension",
                 "the icon name \"%s\" ends with its format: an icon's name "
                 "has none, a path is absolute",
                 item);
     }
-  else if (*item == '\0'
-           && (strcmp (key, "Exec") == 0 || strcmp (key, "TryExec") == 0
-               || strcmp (key, "URL") == 0 || strcmp (key, "Path") == 0))
+  else if (*item == '\0' &&
+           (strcmp (key, "Exec") == 0 || strcmp (key, "TryExec") == 0 ||
+            strcmp (key, "URL") == 0 || strcmp (key, "Path") == 0))
     report (TOLVANE_PROBLEM_ERROR, false, line, column, "empty-value",
             "the key \"%s\" is empty", key);
 }
@@ -1227,13 +1219,17 @@ Validator::check_desktop_entry (gint group)
   const Line *dbus = lookup (group, "DBusActivatable");
   g_autofree gchar *dbus_value = dbus != NULL ? value_of (dbus) : NULL;
   bool activatable = g_strcmp0 (dbus_value, "true") == 0;
-  if (type_ == APP && !activatable
-      && lookup (group, G_KEY_FILE_DESKTOP_KEY_EXEC) == NULL)
+  if (type_ == APP && !activatable &&
+      lookup (group, G_KEY_FILE_DESKTOP_KEY_EXEC) == NULL)
     report (TOLVANE_PROBLEM_ERROR, false, header, 1, "missing-exec",
             "the application has no Exec, nor DBusActivatable=true");
   if (type_ == LINK && lookup (group, G_KEY_FILE_DESKTOP_KEY_URL) == NULL)
     report (TOLVANE_PROBLEM_ERROR, false, header, 1, "missing-url",
             "the link has no URL");
+  const gchar *extension = type_ == DIR ? ".directory" : ".desktop";
+  if (name_ != NULL && !g_str_has_suffix (name_, extension))
+    report (TOLVANE_PROBLEM_ERROR, false, NULL, 1, "file-name-extension",
+            "the file's name \"%s\" does not end with %s", name_, extension);
   if (activatable && name_ != NULL)
     {
       g_autofree gchar *id = g_strdup (name_);
@@ -1268,27 +1264,28 @@ Validator::check_comments (gint group)
   for (guint i = 0; i < lines_->len; i++)
     {
       const Line *line = &g_array_index (lines_, Line, i);
-      if (line->kind != Kind::KEY || line->group < 0
-          || g_array_index (groups_, Group, line->group).first != group
-          || !g_str_has_prefix (line->key, G_KEY_FILE_DESKTOP_KEY_COMMENT)
-          || lookup (group, line->key) != line)
+      if (line->kind != Kind::KEY || line->group < 0 ||
+          g_array_index (groups_, Group, line->group).first != group ||
+          !g_str_has_prefix (line->key, G_KEY_FILE_DESKTOP_KEY_COMMENT) ||
+          lookup (group, line->key) != line)
         continue;
       const gchar *locale = line->key + strlen (G_KEY_FILE_DESKTOP_KEY_COMMENT);
       if (*locale != '\0' && *locale != '[')
         continue;
       g_autofree gchar *comment = value_of (line);
-      static const gchar *const others[]
-          = { G_KEY_FILE_DESKTOP_KEY_NAME, G_KEY_FILE_DESKTOP_KEY_GENERIC_NAME };
+      static const gchar *const others[] = {
+        G_KEY_FILE_DESKTOP_KEY_NAME, G_KEY_FILE_DESKTOP_KEY_GENERIC_NAME
+      };
       for (const gchar *other : others)
         {
           g_autofree gchar *key = g_strconcat (other, locale, NULL);
           const Line *same = lookup (group, key);
           g_autofree gchar *value = same != NULL ? value_of (same) : NULL;
-          if (comment != NULL && value != NULL
-              && g_ascii_strcasecmp (comment, value) == 0)
+          if (comment != NULL && value != NULL &&
+              g_ascii_strcasecmp (comment, value) == 0)
             {
-              report (TOLVANE_PROBLEM_WARNING, false, line,
-                      value_column (line), "comment-same-as-name",
+              report (TOLVANE_PROBLEM_WARNING, false, line, value_column (line),
+                      "comment-same-as-name",
                       "the comment says no more than %s", key);
               break;
             }
@@ -1313,21 +1310,22 @@ Validator::check_categories (gint group)
   guint main = 0;
   bool audio_video = g_strv_contains (items, "AudioVideo");
   for (gchar **item = items; *item != NULL; item++)
-    if (in_list (kMainCategories, *item)
-        && !(audio_video
-             && (strcmp (*item, "Audio") == 0 || strcmp (*item, "Video") == 0)))
+    if (in_list (kMainCategories, *item) &&
+        !(audio_video &&
+          (strcmp (*item, "Audio") == 0 || strcmp (*item, "Video") == 0)))
       main++;
   bool only = lookup (group, G_KEY_FILE_DESKTOP_KEY_ONLY_SHOW_IN) != NULL;
   gsize offset = 0; // characters into the value
   for (gchar **item = items; *item != NULL; item++)
     {
       const gchar *name = *item;
-      guint column = column_at (
-          line->text, offset < v.from->len
-                          ? g_array_index (v.from, guint, offset)
-                          : line->length);
+      guint column =
+          column_at (line->text, offset < v.from->len
+                                     ? g_array_index (v.from, guint, offset)
+                                     : line->length);
       offset += g_utf8_strlen (name, -1) + 1;
-      if (*name == '\0' || has_x_prefix (name) || in_list (kMainCategories, name))
+      if (*name == '\0' || has_x_prefix (name) ||
+          in_list (kMainCategories, name))
         continue;
       if (in_list (kReservedCategories, name))
         {
@@ -1343,10 +1341,9 @@ Validator::check_categories (gint group)
           additional = &kAdditionalCategories[i];
       if (additional == NULL)
         {
-          report (TOLVANE_PROBLEM_ERROR, false, line, column,
-                  "unknown-category",
-                  "\"%s\" is not a registered category, nor starts with X-",
-                  name);
+          report (
+              TOLVANE_PROBLEM_ERROR, false, line, column, "unknown-category",
+              "\"%s\" is not a registered category, nor starts with X-", name);
           continue;
         }
       if (*additional->under == '\0')
@@ -1507,8 +1504,8 @@ Validator::check_load ()
   if (errors_)
     return;
   g_autoptr (GError) error = NULL;
-  g_autoptr (GCorvelEntry) entry
-      = tolvane_entry_load_data (data_, length_, G_KEY_FILE_NONE, &error);
+  g_autoptr (GCorvelEntry) entry =
+      tolvane_entry_load_data (data_, length_, G_KEY_FILE_NONE, &error);
   if (entry == NULL)
     report (TOLVANE_PROBLEM_ERROR, false, NULL, 1, "load-failed",
             "the entry does not load: %s", error->message);
