@@ -27,12 +27,13 @@ for arg; do
   case $arg in
     # The second line on: the API reference, tolvane-glib(3) and its check,
     # the CMake consumer test, the Python module, its type check and the
-    # Vala binding, and GLib's translations, which the tests of messages in
-    # another language read.
+    # Vala binding, GLib's translations, which the tests of messages in
+    # another language read, and the MIME database and GIO's association
+    # cache that the MIME comparison with GIO builds.
     @build) pkgs+=(meson ninja-build g++ pkg-config binutils libglib2.0-dev googletest libgtest-dev
                    gtk-doc-tools python3-docutils groff-base man-db cmake
                    libjson-glib-dev abigail-tools python3-pytest python3-gi valac mypy
-                   libglib2.0-data desktop-file-utils) ;;
+                   libglib2.0-data desktop-file-utils shared-mime-info) ;;
     # The inspector alone needs neither the test nor the ABI tools.
     @inspect) pkgs+=(meson ninja-build g++ pkg-config libglib2.0-dev libjson-glib-dev python3-docutils) ;;
     @bench) pkgs+=(libbenchmark-dev valgrind) ;;

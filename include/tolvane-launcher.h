@@ -6,7 +6,9 @@
  * libtolvane-glib's entries, built on that library's public header alone:
  * loading with a reason, names in any language, the walk of the XDG folders
  * with desktop-file IDs, whether an entry shows in a menu or starts
- * with a session, and the commands its Exec line starts. */
+ * with a session, the commands its Exec line starts, which application
+ * opens a MIME type, and the changes to the walk's answers as they
+ * happen. */
 
 #ifndef TOLVANE_LAUNCHER_H
 #define TOLVANE_LAUNCHER_H
@@ -217,6 +219,106 @@ gchar      ***tolvane_entry_exec_argv            (GCorvelEntry        *entry,
 TOLVANE_LAUNCHER_EXPORT
 void          tolvane_exec_argv_free             (gchar             ***commands);
 
+/* Which application opens this */
+
+/**
+ * TolvaneMimeApps:
+ * @TOLVANE_MIME_APPS_ALL: the default first, then the applications for the
+ *   type itself, then those offered through its parent types
+ * @TOLVANE_MIME_APPS_RECOMMENDED: the applications for the type itself
+ *   (and its aliases)
+ * @TOLVANE_MIME_APPS_FALLBACK: the applications offered only through the
+ *   type's parent types
+ *
+ * Which applications tolvane_mime_apps() lists.
+ */
+typedef enum
+{
+  TOLVANE_MIME_APPS_ALL = 0,
+  TOLVANE_MIME_APPS_RECOMMENDED = 1,
+  TOLVANE_MIME_APPS_FALLBACK = 2,
+} TolvaneMimeApps;
+
+/**
+ * TOLVANE_MIME_ERROR:
+ *
+ * The error domain of the MIME writes for what is wrong with their
+ * arguments; its codes are #TolvaneMimeError. Trouble with the file itself
+ * is %G_FILE_ERROR or %G_KEY_FILE_ERROR.
+ */
+#define TOLVANE_MIME_ERROR (tolvane_mime_error_quark ())
+
+/**
+ * TolvaneMimeError:
+ * @TOLVANE_MIME_ERROR_INVALID_TYPE: the MIME type is not well formed
+ * @TOLVANE_MIME_ERROR_INVALID_ID: the desktop-file ID is not well formed
+ * @TOLVANE_MIME_ERROR_NOT_INSTALLED: no installed application has the ID
+ *
+ * Why a MIME write was refused; the file is left as it was.
+ */
+typedef enum
+{
+  TOLVANE_MIME_ERROR_INVALID_TYPE,
+  TOLVANE_MIME_ERROR_INVALID_ID,
+  TOLVANE_MIME_ERROR_NOT_INSTALLED,
+} TolvaneMimeError;
+
+TOLVANE_LAUNCHER_EXPORT
+GQuark        tolvane_mime_error_quark           (void);
+TOLVANE_LAUNCHER_EXPORT
+gchar        *tolvane_lookup                     (TolvaneWalkKind      kind,
+                                                  const gchar         *desktop_id) G_GNUC_MALLOC;
+TOLVANE_LAUNCHER_EXPORT
+gchar        *tolvane_mime_unalias               (const gchar         *mime_type) G_GNUC_MALLOC;
+TOLVANE_LAUNCHER_EXPORT
+gchar       **tolvane_mime_parents               (const gchar         *mime_type);
+TOLVANE_LAUNCHER_EXPORT
+gchar        *tolvane_mime_type_for_name         (const gchar         *file_name) G_GNUC_MALLOC;
+TOLVANE_LAUNCHER_EXPORT
+gchar        *tolvane_mime_default               (const gchar         *mime_type,
+                                                  const gchar * const *desktops) G_GNUC_MALLOC;
+TOLVANE_LAUNCHER_EXPORT
+gchar       **tolvane_mime_apps                  (const gchar         *mime_type,
+                                                  const gchar * const *desktops,
+                                                  TolvaneMimeApps      which);
+TOLVANE_LAUNCHER_EXPORT
+gboolean      tolvane_mime_set_default           (const gchar         *mime_type,
+                                                  const gchar         *desktop_id,
+                                                  GError             **error);
+TOLVANE_LAUNCHER_EXPORT
+gboolean      tolvane_mime_add                   (const gchar         *mime_type,
+                                                  const gchar         *desktop_id,
+                                                  GError             **error);
+TOLVANE_LAUNCHER_EXPORT
+gboolean      tolvane_mime_remove                (const gchar         *mime_type,
+                                                  const gchar         *desktop_id,
+                                                  GError             **error);
+TOLVANE_LAUNCHER_EXPORT
+gboolean      tolvane_mime_reset                 (const gchar         *mime_type,
+                                                  GError             **error);
+
+/* Changes */
+
+typedef struct _TolvaneMonitor TolvaneMonitor;
+
+typedef void (*TolvaneMonitorFunc)               (const gchar         *desktop_id,
+                                                  const gchar         *path,
+                                                  gpointer             user_data);
+
+TOLVANE_LAUNCHER_EXPORT
+TolvaneMonitor *tolvane_monitor_new              (TolvaneWalkKind      kind,
+                                                  const gchar * const *dirs,
+                                                  GError             **error);
+TOLVANE_LAUNCHER_EXPORT
+int           tolvane_monitor_get_fd             (TolvaneMonitor      *monitor);
+TOLVANE_LAUNCHER_EXPORT
+void          tolvane_monitor_dispatch           (TolvaneMonitor      *monitor,
+                                                  TolvaneMonitorFunc   func,
+                                                  gpointer             user_data);
+TOLVANE_LAUNCHER_EXPORT
+GSource      *tolvane_monitor_create_source      (TolvaneMonitor      *monitor);
+TOLVANE_LAUNCHER_EXPORT
+void          tolvane_monitor_free               (TolvaneMonitor      *monitor);
 /* Validation */
 
 /**
@@ -313,5 +415,6 @@ G_END_DECLS
 /* clang-format on */
 
 G_DEFINE_AUTO_CLEANUP_FREE_FUNC (TolvaneCommands, tolvane_exec_argv_free, NULL)
+G_DEFINE_AUTOPTR_CLEANUP_FUNC (TolvaneMonitor, tolvane_monitor_free)
 
 #endif /* TOLVANE_LAUNCHER_H */

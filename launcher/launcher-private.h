@@ -23,6 +23,10 @@ tolvane_set_errno_error (GError **error, int errsv)
                        g_strerror (errsv));
 }
 
+/* Whether @entry's TryExec, if it has one, names a program that is there:
+ * should-show's rule, which the MIME module's "installed" shares. */
+bool launcher_try_exec_found (GCorvelEntry *entry);
+
 /* The message of an entry past the size limit, the load's and the
  * validator's. */
 #define TOLVANE_TOO_LARGE                                                      \

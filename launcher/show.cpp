@@ -121,7 +121,24 @@ shows_on (GCorvelEntry *entry, const gchar *const *desktops)
 }
 
 bool
-try_exec_found (GCorvelEntry *entry)
+should (GCorvelEntry *entry, const gchar *const *desktops, bool menu)
+{
+  g_autofree gchar *start = g_corvel_entry_get_start_group (entry);
+  if (g_strcmp0 (start, G_KEY_FILE_DESKTOP_GROUP) != 0)
+    return false;
+  g_autofree gchar *type = g_corvel_entry_get_app_type (entry);
+  if (g_strcmp0 (type, G_KEY_FILE_DESKTOP_TYPE_APPLICATION) != 0)
+    return false;
+  if (g_corvel_entry_get_hidden (entry))
+    return false;
+  if (menu && g_corvel_entry_get_no_display (entry))
+    return false;
+  return shows_on (entry, desktops) && launcher_try_exec_found (entry);
+}
+} // namespace
+
+bool
+launcher_try_exec_found (GCorvelEntry *entry)
 {
   g_autofree gchar *try_exec = g_corvel_entry_get_try_exec (entry);
   if (try_exec == NULL || *try_exec == '\0')
@@ -135,23 +152,6 @@ try_exec_found (GCorvelEntry *entry)
   g_autofree gchar *found = g_find_program_in_path (try_exec);
   return found != NULL;
 }
-
-bool
-should (GCorvelEntry *entry, const gchar *const *desktops, bool menu)
-{
-  g_autofree gchar *start = g_corvel_entry_get_start_group (entry);
-  if (g_strcmp0 (start, G_KEY_FILE_DESKTOP_GROUP) != 0)
-    return false;
-  g_autofree gchar *type = g_corvel_entry_get_app_type (entry);
-  if (g_strcmp0 (type, G_KEY_FILE_DESKTOP_TYPE_APPLICATION) != 0)
-    return false;
-  if (g_corvel_entry_get_hidden (entry))
-    return false;
-  if (menu && g_corvel_entry_get_no_display (entry))
-    return false;
-  return shows_on (entry, desktops) && try_exec_found (entry);
-}
-} // namespace
 
 /**
  * tolvane_entry_should_show:

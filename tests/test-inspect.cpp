@@ -19,7 +19,9 @@
 #include <string>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace std::string_literals;
@@ -40,6 +42,7 @@ struct Spawn
   Env env = {};
   std::string in = "";            // standard input, through a pipe
   bool terminal = false;          // standard input is a terminal instead
+  const char *in_path = nullptr;  // standard input is this file instead
   const char *out_path = nullptr; // standard output goes to this file
   std::string cwd = "";
 };
@@ -52,7 +55,7 @@ Outcome
 run (std::vector<std::string> argv, const Spawn &how = {})
 {
   int flags = G_SUBPROCESS_FLAGS_STDERR_PIPE;
-  if (!how.terminal)
+  if (!how.terminal && how.in_path == NULL)
     flags |= G_SUBPROCESS_FLAGS_STDIN_PIPE;
   if (how.out_path == NULL)
     flags |= G_SUBPROCESS_FLAGS_STDOUT_PIPE;
@@ -65,6 +68,8 @@ run (std::vector<std::string> argv, const Spawn &how = {})
     g_subprocess_launcher_set_cwd (launcher, how.cwd.c_str ());
   if (how.out_path != NULL)
     g_subprocess_launcher_set_stdout_file_path (launcher, how.out_path);
+  if (how.in_path != NULL)
+    g_subprocess_launcher_set_stdin_file_path (launcher, how.in_path);
   int terminal = -1;
   if (how.terminal)
     {
@@ -87,8 +92,9 @@ run (std::vector<std::string> argv, const Spawn &how = {})
       ADD_FAILURE () << escaped (argv[0]) << ": " << error->message;
       return { -1, "", "" };
     }
-  g_autoptr (GBytes) input =
-      how.terminal ? NULL : g_bytes_new (how.in.data (), how.in.size ());
+  g_autoptr (GBytes) input = how.terminal || how.in_path != NULL
+                                 ? NULL
+                                 : g_bytes_new (how.in.data (), how.in.size ());
   // A child that hangs is killed, so that the test fails instead of
   // waiting for meson's timeout.
   struct Wait
@@ -166,6 +172,14 @@ Outcome
 inspect (const Strv &args, const Spawn &how = {})
 {
   return run (inspect_argv (args), how);
+}
+
+// @word as one word of shell text.
+std::string
+shell_quoted (const std::string &word)
+{
+  g_autofree gchar *quoted = g_shell_quote (word.c_str ());
+  return quoted;
 }
 
 std::string
@@ -246,6 +260,15 @@ public:
       { "fifo/good.desktop",
         "[Desktop Entry]\nType=Application\nName=G\nExec=good %u\n" },
       { "fifo-apps/applications/good.desktop", "[Desktop Entry]\nName=G\n" },
+      // Which application opens a type.
+      { "mime/applications/csrc.desktop",
+        "[Desktop Entry]\nType=Application\nName=C\nExec=c %f\n"
+        "MimeType=text/x-csrc;\n" },
+      { "mime/applications/viewer.desktop",
+        "[Desktop Entry]\nType=Application\nName=V\nExec=v %f\n"
+        "MimeType=text/plain;x-scheme-handler/tarn;\n" },
+      { "mime/mime/subclasses", "text/x-csrc text/plain\n" },
+      { "mime/mime/globs2", "50:text/x-csrc:*.c\n" },
       // Links to folders beside them, among them a loop of one link and a
       // loop of two.
       { "links/applications/x.desktop", "[Desktop Entry]\nName=X\n" },
@@ -289,6 +312,15 @@ public:
       { "argv/k.desktop", "[Desktop Entry]\nType=Application\nExec=app %k\n" },
       { "argv/bad.desktop",
         "[Desktop Entry]\nType=Application\nExec=app \"open\n" },
+      // Lenient where the Exec rules leave it open; refused by --strict.
+      { "argv/quoted.desktop",
+        "[Desktop Entry]\nType=Application\nExec=sh -c \"app %f\"\n" },
+      // Lines and entries that start nothing, in either mode.
+      { "argv/unsplit.desktop",
+        "[Desktop Entry]\nType=Application\nExec=rec %\"\n" },
+      { "argv/link.desktop", "[Desktop Entry]\nType=Link\nExec=app\n" },
+      { "argv/other-first.desktop",
+        "[Other]\nExec=x\n[Desktop Entry]\nType=Application\nExec=app\n" },
     };
     for (const auto &[name, text] : files)
       tree->file (name, text);
@@ -346,7 +378,19 @@ struct Case
   std::string in = "";   // standard input, through a pipe
   bool terminal = false; // standard input is a terminal instead
   std::string cwd = "";
+  const char *in_path = nullptr; // standard input is this file instead
 };
+
+const size_t kEntryMaxSize = TOLVANE_ENTRY_MAX_SIZE;
+
+// An entry of exactly @size bytes: Exec=x, then a comment to fill it.
+std::string
+padded_entry (size_t size)
+{
+  std::string text = "[Desktop Entry]\nExec=x\n#";
+  text += std::string (size - text.size () - 1, 'p');
+  return text + "\n";
+}
 
 const char *const kNotFound = ": No such file or directory\n";
 const std::string kTryHelp =
@@ -365,11 +409,72 @@ show_on (const char *desktops)
            { "XDG_DATA_DIRS", "@T@/nowhere" },
            { "XDG_CURRENT_DESKTOP", desktops } };
 }
+const Env kNoXdg = { { "XDG_DATA_HOME", "@T@/nowhere" },
+                     { "XDG_DATA_DIRS", "@T@/nowhere" },
+                     { "XDG_CONFIG_HOME", "@T@/nowhere" },
+                     { "XDG_CONFIG_DIRS", "@T@/nowhere" },
+                     { "XDG_CURRENT_DESKTOP", "Orvo" } };
 const Env kAutostart = { { "XDG_CONFIG_HOME", "@T@/config" },
                          { "XDG_CONFIG_DIRS", "@T@/sys" },
                          { "XDG_CURRENT_DESKTOP", "Orvo" } };
 
+const Env kMime = { { "XDG_DATA_HOME", "@T@/mime" },
+                    { "XDG_DATA_DIRS", "@T@/nowhere" },
+                    { "XDG_CONFIG_HOME", "@T@/mime-config" },
+                    { "XDG_CONFIG_DIRS", "@T@/nowhere" } };
+
+// Each field ends with a NUL, and the application with one more.
+const char kZeroMime[] =
+    "default\0viewer.desktop\0@T@/mime/applications/viewer.desktop\0\0";
+
 const Case kCases[] = {
+  { .name = "mime: the default, then through a parent",
+    .args = { "--mime", "text/x-csrc" },
+    .out = { "default\tcsrc.desktop\t@T@/mime/applications/csrc.desktop\n"
+             "parent\tviewer.desktop\t@T@/mime/applications/viewer.desktop\t"
+             "text/plain\n" },
+    .whole = true,
+    .env = kMime },
+  { .name = "mime: a URI's scheme, -z",
+    .args = { "--mime", "-z", "TARN://x" },
+    .out = { std::string (kZeroMime, sizeof kZeroMime - 1) },
+    .whole = true,
+    .env = kMime },
+  { .name = "mime: for a name, as JSON",
+    .args = { "--mime", "--for-name", "--json", "main.c" },
+    .out = { "\"type\" : \"text/x-csrc\"", "\"why\" : \"default\"",
+             "\"id\" : \"csrc.desktop\"", "\"why\" : \"parent\"",
+             "\"parent\" : \"text/plain\"" },
+    .env = kMime },
+  { .name = "mime: no application exits 1",
+    .args = { "--mime", "image/x-none" },
+    .status = 1,
+    .whole = true,
+    .env = kMime },
+  { .name = "mime: a name without a type exits 1",
+    .args = { "--mime", "--for-name", "README" },
+    .status = 1,
+    .whole = true,
+    .env = kMime },
+  { .name = "mime: a default set",
+    .args = { "--mime", "text/plain", "viewer.desktop" },
+    .whole = true,
+    .env = kMime },
+  { .name = "mime: a default refused exits 2",
+    .args = { "--mime", "text/plain", "missing.desktop" },
+    .status = 2,
+    .err = { "tolvane-inspect: No installed application has the ID "
+             "\xe2\x80\x9cmissing.desktop\xe2\x80\x9d\n" },
+    .whole = true,
+    .env = kMime },
+  { .name = "mime takes a type",
+    .args = { "--mime" },
+    .status = 2,
+    .err = { "--mime takes a TYPE" } },
+  { .name = "for-name goes with mime only",
+    .args = { "--for-name", "@EX@" },
+    .status = 2,
+    .err = { "--for-name goes with --mime only" } },
   { .name = "no argument on a terminal inspects the example",
     .out = { "file                           @EX@\n",
              "locale                         C.UTF-8\n", "desktop_entry\n",
@@ -481,6 +586,23 @@ const Case kCases[] = {
     .whole = true,
     .env = { { "XDG_DATA_HOME", "@T@/linked" },
              { "XDG_DATA_DIRS", "@T@/nowhere" } } },
+  { .name = "get a translated key gives the file's value",
+    .args = { "--get", "Desktop Entry/Name[de]",
+              "@T@/high/applications/kde/two.desktop" },
+    .out = { "Zwei\n" },
+    .whole = true },
+  { .name = "get a translation the file lacks",
+    .args = { "--get", "Desktop Entry/Name[fr]",
+              "@T@/high/applications/kde/two.desktop" },
+    .status = 1,
+    .whole = true },
+  { .name = "get a field that is not UTF-8 names it",
+    .args = { "--get", "X\xff", "@EX@" },
+    .status = 2,
+    .err = { "tolvane-inspect: unknown field \"X\\xff\"; "
+             "--help lists the fields\n" +
+             kTryHelp },
+    .whole = true },
   { .name = "get a key of a missing group",
     .args = { "--get", "No Such Group/Exec", "@EX@" },
     .status = 1,
@@ -585,6 +707,31 @@ const Case kCases[] = {
     .err = { "tolvane-inspect: --json", kNotFound },
     .whole = true,
     .cwd = "@T@" },
+  { .name = "no argument on dev null inspects the example",
+    .args = { "--get", "Exec" },
+    .out = { "notes %U\n" },
+    .whole = true,
+    .in_path = "/dev/null" },
+  { .name = "no argument on dev null without an example says what to do",
+    .args = { "--get", "Exec" },
+    .status = 2,
+    .err = { "tolvane-inspect: no FILE, nothing on standard input, and no "
+             "example at @T@/nowhere.desktop: name a FILE, or pipe an entry "
+             "in\n" +
+             kTryHelp },
+    .whole = true,
+    .env = { { "TOLVANE_EXAMPLE", "@T@/nowhere.desktop" } },
+    .in_path = "/dev/null" },
+  { .name = "standard input up to the size limit loads",
+    .args = { "--get", "Exec", "-" },
+    .out = { "x\n" },
+    .whole = true,
+    .in = padded_entry (kEntryMaxSize) },
+  { .name = "standard input past the size limit is trouble",
+    .args = { "--get", "Exec", "-" },
+    .status = 2,
+    .err = { "tolvane-inspect: standard input: " },
+    .in = padded_entry (kEntryMaxSize + 1) },
   { .name = "dash reads standard input",
     .args = { "--get", "Exec", "-" },
     .out = { "from stdin\n" },
@@ -623,18 +770,81 @@ const Case kCases[] = {
     .out = { "Usage:\n  tolvane-inspect [OPTION\xe2\x80\xa6] "
              "[FILE\xe2\x80\xa6]\n\n"
              "Print every answer",
-             "--get=FIELD", "--list", "--autostart", "--keep-going", "--argv",
-             "-z, --zero-terminated", "--json", "--version", "  Exec ",
-             " exec\n", "  Comment (translated) ", " comment_translated\n",
-             "Exit status:" } },
+             "--get=FIELD", "--list", "--autostart", "--desktop=NAME[:NAME",
+             "--keep-going", "--watch", "--argv", "--strict", "--mime",
+             "--for-name", "-z, --zero-terminated", "--json", "--version",
+             "  Exec ", " exec\n", "  Comment (translated) ",
+             " comment_translated\n", "Exit status:" } },
   { .name = "an unknown option",
     .args = { "--bogus" },
     .status = 2,
     .err = { "--bogus" } },
-  { .name = "list takes no FILE",
-    .args = { "--list", "@EX@" },
+  { .name = "list takes no get",
+    .args = { "--list", "--get", "Name" },
     .status = 2,
-    .err = { "--list" } },
+    .err = { "tolvane-inspect: --list takes no --get\n" + kTryHelp },
+    .whole = true },
+  // Folders given to --list are applications folders, read in their
+  // order: the first that has an ID wins, and IDs are made below each.
+  { .name = "list FOLDERs in order, the first wins",
+    .args = { "--list", "@T@/high/applications", "@T@/low/applications" },
+    .out = { "kde-two.desktop\tApplication\tTwo high\tfalse\tfalse\t"
+             "org.example.Two\t@T@/high/applications/kde/two.desktop\ttrue\n",
+             "one.desktop\tLink\tOne\tfalse\ttrue\t\t"
+             "@T@/low/applications/one.desktop\tfalse\n" },
+    .whole = true,
+    .env = kNoXdg },
+  { .name = "list FOLDERs the other way round",
+    .args = { "--list", "@T@/low/applications", "@T@/high/applications" },
+    .out = { "kde-two.desktop\tApplication\tTwo low\ttrue\tfalse\t\t"
+             "@T@/low/applications/kde-two.desktop\tfalse\n",
+             "one.desktop\tLink\tOne\tfalse\ttrue\t\t"
+             "@T@/low/applications/one.desktop\tfalse\n" },
+    .whole = true,
+    .env = kNoXdg },
+  { .name = "list desktop decides should-show over the environment",
+    .args = { "--list", "--desktop", "Vorlo", "@T@/show/applications" },
+    .out = { "\t@T@/show/applications/not.desktop\tfalse\n",
+             "\t@T@/show/applications/only.desktop\ttrue\n",
+             "\t@T@/show/applications/try.desktop\tfalse\n" },
+    .env = kNoXdg },
+  { .name = "list desktop names are colon-separated, the first decides",
+    .args = { "--list", "--desktop=Orvo:Vorlo", "@T@/show/applications" },
+    .out = { "\t@T@/show/applications/not.desktop\tfalse\n",
+             "\t@T@/show/applications/only.desktop\ttrue\n" },
+    .env = kNoXdg },
+  { .name = "list desktop empty names none",
+    .args = { "--list", "--desktop=", "@T@/show/applications" },
+    .out = { "\t@T@/show/applications/not.desktop\ttrue\n",
+             "\t@T@/show/applications/only.desktop\tfalse\n" },
+    .env = show_on ("Vorlo") },
+  { .name = "list autostart FOLDERs and desktop",
+    .args = { "--list", "--autostart", "--desktop", "Vorlo",
+              "@T@/sys/autostart", "@T@/config/autostart" },
+    .out = { "a.desktop\tApplication\tA system\tfalse\tfalse\t\t"
+             "@T@/sys/autostart/a.desktop\ttrue\n",
+             "c.desktop\tApplication\tC\tfalse\tfalse\t\t"
+             "@T@/sys/autostart/c.desktop\ttrue\n",
+             "hidden.desktop\tApplication\tH\tfalse\ttrue\t\t"
+             "@T@/config/autostart/hidden.desktop\tfalse\n" },
+    .whole = true,
+    .env = kNoXdg },
+  { .name = "list JSON of FOLDERs",
+    .args = { "--list", "--json", "--desktop", "Vorlo",
+              "@T@/show/applications" },
+    .out = { "\"id\" : \"only.desktop\"",
+             "\"file\" : \"@T@/show/applications/only.desktop\",\n"
+             "    \"should_show\" : true\n" },
+    .env = kNoXdg },
+  { .name = "desktop goes with list only",
+    .args = { "--desktop", "Vorlo", "@EX@" },
+    .status = 2,
+    .err = { "tolvane-inspect: --desktop goes with --list only\n" + kTryHelp },
+    .whole = true },
+  { .name = "watch goes with list only",
+    .args = { "--watch", "@EX@" },
+    .status = 2,
+    .err = { "tolvane-inspect: --watch goes with --list only\n" } },
   { .name = "keep-going goes with list only",
     .args = { "--keep-going", "@EX@" },
     .status = 2,
@@ -731,9 +941,13 @@ const Case kCases[] = {
     .args = { "--argv", "@T@/argv/app.desktop", "/a b", "/c" },
     .out = { "app\n--name=A B\n/a b\n\napp\n--name=A B\n/c\n" },
     .whole = true },
-  { .name = "argv z: a NUL after each argument and each command",
+  { .name = "argv z: one command is its arguments, each NUL-ended",
+    .args = { "--argv", "-z", "@T@/argv/app.desktop", "/a b" },
+    .out = { "app\0--name=A B\0/a b\0"s },
+    .whole = true },
+  { .name = "argv z: one more NUL between commands",
     .args = { "--argv", "-z", "@T@/argv/app.desktop", "/a b", "/c" },
-    .out = { "app\0--name=A B\0/a b\0\0app\0--name=A B\0/c\0\0"s },
+    .out = { "app\0--name=A B\0/a b\0\0app\0--name=A B\0/c\0"s },
     .whole = true },
   { .name = "argv escapes a newline and a control byte",
     .args = { "--argv", "@T@/argv/escape.desktop", "\x1b[2J\xff" },
@@ -741,7 +955,7 @@ const Case kCases[] = {
     .whole = true },
   { .name = "argv z keeps every byte",
     .args = { "-z", "--argv", "@T@/argv/escape.desktop", "\x1b[2J\xff" },
-    .out = { "app\0a\nb\0\x1b[2J\xff\0\0"s },
+    .out = { "app\0a\nb\0\x1b[2J\xff\0"s },
     .whole = true },
   { .name = "argv: k is the file as given",
     .args = { "--argv", "argv/k.desktop" },
@@ -762,6 +976,39 @@ const Case kCases[] = {
     .status = 2,
     .err = { "tolvane-inspect: @T@/argv/bad.desktop: "
              "a quote that is not closed at column 5\n" },
+    .whole = true },
+  { .name = "argv lenient: a field code in quotes is quoted for its place",
+    .args = { "--argv", "@T@/argv/quoted.desktop", "/x y" },
+    .out = { "sh\n-c\napp '/x y'\n" },
+    .whole = true },
+  { .name = "argv strict refuses a field code in quotes",
+    .args = { "--argv", "--strict", "@T@/argv/quoted.desktop", "/x y" },
+    .status = 2,
+    .err = { "tolvane-inspect: @T@/argv/quoted.desktop: ", " column " } },
+  { .name = "argv strict takes a line that keeps the rules",
+    .args = { "--argv", "--strict", "-z", "@T@/argv/app.desktop", "/a" },
+    .out = { "app\0--name=A B\0/a\0"s },
+    .whole = true },
+  { .name = "strict goes with argv only",
+    .args = { "--strict", "@EX@" },
+    .status = 2,
+    .err = { "tolvane-inspect: --strict goes with --argv only\n" + kTryHelp },
+    .whole = true },
+  { .name = "argv: a line that does not split is refused in lenient mode",
+    .args = { "--argv", "@T@/argv/unsplit.desktop" },
+    .status = 2,
+    .err = { "tolvane-inspect: @T@/argv/unsplit.desktop: " } },
+  { .name = "argv: an entry that is not an Application starts nothing",
+    .args = { "--argv", "@T@/argv/link.desktop" },
+    .status = 2,
+    .err = { "tolvane-inspect: @T@/argv/link.desktop: " } },
+  { .name = "argv: a first group other than Desktop Entry starts nothing",
+    .args = { "--argv", "@T@/argv/other-first.desktop" },
+    .status = 2,
+    .err = { "tolvane-inspect: @T@/argv/other-first.desktop: " } },
+  { .name = "argv: an empty target is dropped",
+    .args = { "--argv", "-z", "@T@/argv/app.desktop", "", "/a" },
+    .out = { "app\0--name=A B\0/a\0"s },
     .whole = true },
   { .name = "argv: no Exec is no answer",
     .args = { "--argv", "@T@/folder/b.desktop", "/a" },
@@ -790,11 +1037,13 @@ const Case kCases[] = {
   { .name = "z goes with argv only",
     .args = { "-z", "@EX@" },
     .status = 2,
-    .err = { "tolvane-inspect: -z goes with --argv only, without --json\n" } },
+    .err = { "tolvane-inspect: -z goes with --argv or --mime only, without "
+             "--json\n" } },
   { .name = "z does not go with JSON",
     .args = { "--argv", "-z", "--json", "@EX@" },
     .status = 2,
-    .err = { "tolvane-inspect: -z goes with --argv only, without --json\n" } },
+    .err = { "tolvane-inspect: -z goes with --argv or --mime only, without "
+             "--json\n" } },
 };
 
 // A failure names its case.
@@ -830,6 +1079,7 @@ TEST_P (ArgumentLine, PrintsAndExits)
   Outcome got = inspect (expand (c.args), { .env = env,
                                             .in = c.in,
                                             .terminal = c.terminal,
+                                            .in_path = c.in_path,
                                             .cwd = expand (c.cwd) });
   EXPECT_EQ (got.status, c.status) << escaped (got.err);
   expect_holds ("stdout", got.out, expand (c.out), c.whole);
@@ -909,6 +1159,7 @@ struct ExecCase
   const char *name;
   const char *exec; // the Exec line as the file has it; nullptr: none
   Strv targets = {};
+  bool strict = false; // --strict, TOLVANE_EXEC_STRICT
 };
 
 const ExecCase kExecCases[] = {
@@ -932,6 +1183,15 @@ const ExecCase kExecCases[] = {
   { "a quote not closed", "app \"open" },
   { "an empty program", "\"\"" },
   { "no Exec", nullptr },
+  { "an unknown code before a quote", "rec %\"" },
+  { "an empty target", "app %f", { "", "/a" } },
+  { "strict: a line that keeps the rules",
+    "app --name=\"A B\" %F",
+    { "/a" },
+    true },
+  { "strict: a field code in quotes", "sh -c \"app %f\"", { "/x" }, true },
+  { "strict: an unknown code", "app %z", {}, true },
+  { "strict: a reserved character", "app a;b", {}, true },
 };
 
 void
@@ -975,14 +1235,16 @@ TEST_P (ExecLine, GivesTheLibrarysCommands)
   for (const std::string &t : c.targets)
     targets.push_back (t.c_str ());
   targets.push_back (nullptr);
-  gchar ***commands = tolvane_entry_exec_argv (
-      entry, NULL, targets.data (), file.c_str (), TOLVANE_EXEC_NONE, &error);
+  g_auto (TolvaneCommands) commands = tolvane_entry_exec_argv (
+      entry, NULL, targets.data (), file.c_str (),
+      c.strict ? TOLVANE_EXEC_STRICT : TOLVANE_EXEC_NONE, &error);
   std::vector<Strv> want;
   for (gchar ***command = commands; command && *command; command++)
     want.emplace_back (*command, *command + g_strv_length (*command));
-  tolvane_exec_argv_free (commands);
 
   Strv args = { "--argv", file };
+  if (c.strict)
+    args.insert (args.begin () + 1, "--strict");
   args.insert (args.end (), c.targets.begin (), c.targets.end ());
   Strv zero_args = args, json_args = args;
   zero_args.push_back ("-z");
@@ -1017,13 +1279,13 @@ TEST_P (ExecLine, GivesTheLibrarysCommands)
   for (const Strv &command : want)
     {
       lines += lines.empty () ? "" : "\n";
+      nul_ended += nul_ended.empty () ? ""s : "\0"s;
       for (const std::string &arg : command)
         {
           nul_ended += arg + '\0';
           lines += arg + "\n";
           all_printable &= printable (arg);
         }
-      nul_ended += '\0';
     }
   EXPECT_EQ (zero.out, nul_ended) << escaped (zero.out);
   if (all_printable)
@@ -1054,6 +1316,184 @@ TEST_P (ExecLine, GivesTheLibrarysCommands)
 
 INSTANTIATE_TEST_SUITE_P (Inspector, ExecLine, ::testing::ValuesIn (kExecCases),
                           CaseName ());
+
+// Targets that would end their quoting, or run a command, if they were
+// pasted into the line: each must reach the program whole, wherever its
+// field code stands.
+struct HostileCase
+{
+  const char *name;
+  const char *target;
+};
+
+const HostileCase kHostileTargets[] = {
+  { "a double quote", "a\" --output=/etc/passwd \"b" },
+  { "a single quote", "it's '; id; '" },
+  { "a semicolon", "/tmp/x;id" },
+  { "command substitution", "$(id)" },
+  { "a backquote", "`id`" },
+  { "a newline", "a\nid" },
+  { "a backslash", "a\\\" b\\" },
+};
+
+void
+PrintTo (const HostileCase &c, std::ostream *os)
+{
+  *os << c.name;
+}
+
+class HostileTarget : public Inspector,
+                      public ::testing::WithParamInterface<HostileCase>
+{
+};
+
+// Each field code bare, in quotes, and inside the shell text of sh -c in
+// either quotes. Every line prints its one target between brackets, so
+// running the command shows whether the target came out whole. Inside
+// quotes the value is one word of the shell text that the quotes hold,
+// which for printf alone is the argument itself.
+struct TargetPlace
+{
+  const char *exec; // @ stands for the code's letter
+  bool shell_word;  // the last argument is the target as a shell word
+};
+
+const TargetPlace kTargetPlaces[] = {
+  { "printf [%%s] %@", false },
+  { "printf [%%s] \"%@\"", true },
+  { "sh -c 'printf \"[%%s]\" %@'", false },
+  { "sh -c \"printf '[%%s]' %@\"", false },
+};
+
+TEST_P (HostileTarget, ComesOutWhole)
+{
+  const HostileCase &c = GetParam ();
+  TempTree tree;
+  for (const TargetPlace &place : kTargetPlaces)
+    for (char code : { 'f', 'F', 'u', 'U' })
+      {
+        std::string exec = replace_all (place.exec, "@", std::string (1, code));
+        SCOPED_TRACE (exec);
+        std::string file = tree.file (
+            "app.desktop", "[Desktop Entry]\nType=Application\nExec=" +
+                               replace_all (exec, "\\", "\\\\") + "\n");
+        Outcome got = inspect ({ "--argv", "--json", file, c.target });
+        ASSERT_EQ (got.status, 0) << escaped (got.err);
+        g_autoptr (JsonNode) root = parse (got.out);
+        ASSERT_TRUE (JSON_NODE_HOLDS_ARRAY (root)) << escaped (got.out);
+        JsonArray *commands = json_node_get_array (root);
+        ASSERT_EQ (json_array_get_length (commands), 1u) << escaped (got.out);
+        JsonArray *command = json_array_get_array_element (commands, 0);
+        Strv argv;
+        for (guint i = 0; i < json_array_get_length (command); i++)
+          argv.push_back (json_array_get_string_element (command, i));
+        if (place.shell_word)
+          {
+            g_auto (GStrv) words = NULL;
+            ASSERT_TRUE (
+                g_shell_parse_argv (argv.back ().c_str (), NULL, &words, NULL))
+                << escaped (got.out);
+            EXPECT_EQ (Strv (words, words + g_strv_length (words)),
+                       Strv{ c.target })
+                << escaped (got.out);
+            continue;
+          }
+        Outcome ran = run (argv, { .cwd = tree.path () });
+        EXPECT_EQ (ran.status, 0) << escaped (ran.err);
+        EXPECT_EQ (ran.out, "[" + std::string (c.target) + "]")
+            << escaped (got.out);
+      }
+}
+
+INSTANTIATE_TEST_SUITE_P (Inspector, HostileTarget,
+                          ::testing::ValuesIn (kHostileTargets), CaseName ());
+
+// An endless standard input ends with the library's reason for one byte
+// past the size limit, having read no more: under an address-space limit
+// far below what reading on would take. Sanitizers and emulators reserve more
+// address space than any such limit, so there it only has to end.
+TEST_F (Inspector, EndlessStandardInputStops)
+{
+  if (!g_file_test ("/dev/zero", G_FILE_TEST_EXISTS))
+    GTEST_SKIP () << "needs /dev/zero";
+  Strv limit = { "/bin/sh", "-c", "ulimit -v 262144 && exec \"$@\"", "sh" };
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  limit.clear ();
+#endif
+  if (g_getenv ("TOLVANE_EXE_WRAPPER") != NULL)
+    limit.clear ();
+  // The library's reason for what the tool read: one byte past the limit.
+  std::string zeros (kEntryMaxSize + 1, '\0');
+  g_autoptr (GError) error = NULL;
+  g_autoptr (GCorvelEntry) entry = tolvane_entry_load_data (
+      zeros.data (), zeros.size (), G_KEY_FILE_NONE, &error);
+  ASSERT_EQ (entry, nullptr);
+  std::string reason = error->message;
+  for (const char *mode : { "--json", "--argv" })
+    {
+      SCOPED_TRACE (mode);
+      Outcome got =
+          run (inspect_argv ({ mode, "-" }, limit), { .in_path = "/dev/zero" });
+      EXPECT_EQ (got.status, 2);
+      EXPECT_EQ (got.out, "");
+      EXPECT_EQ (got.err, "tolvane-inspect: standard input: " + reason + "\n");
+    }
+}
+
+// The README's samples of ./run inspect print what the tool prints, run
+// from the top of the tree as ./run runs it, wherever that is, with no
+// FILE on /dev/null, and whatever the XDG folders of the machine hold.
+TEST_F (Inspector, ReadmeSamples)
+{
+  g_autofree gchar *tools =
+      g_path_get_dirname (g_getenv ("TOLVANE_MAN_SOURCE"));
+  g_autofree gchar *top = g_path_get_dirname (tools);
+  g_autofree gchar *readme_path = g_build_filename (top, "README.md", NULL);
+  g_autofree gchar *readme = NULL;
+  ASSERT_TRUE (g_file_get_contents (readme_path, &readme, NULL, NULL));
+  const std::string prompt = "    $ ./run inspect";
+  g_auto (GStrv) lines = g_strsplit (readme, "\n", -1);
+  int samples = 0;
+  for (gchar **l = lines; *l != NULL; l++)
+    {
+      if (!g_str_has_prefix (*l, prompt.c_str ()))
+        continue;
+      SCOPED_TRACE (*l);
+      samples++;
+      std::string shown;
+      for (gchar **o = l + 1; *o != NULL && g_str_has_prefix (*o, "    ") &&
+                              !g_str_has_prefix (*o, "    $");
+           o++)
+        shown += std::string (*o + 4) + "\n";
+      g_auto (GStrv) words = NULL;
+      ASSERT_TRUE (
+          g_shell_parse_argv (*l + prompt.size (), NULL, &words, NULL) ||
+          *(*l + prompt.size ()) == '\0');
+      Strv args (words, words + (words ? g_strv_length (words) : 0));
+      Outcome got =
+          inspect (args, { .env = kNoXdg, .in_path = "/dev/null", .cwd = top });
+      EXPECT_EQ (got.status, 0) << escaped (got.err);
+      EXPECT_EQ (got.out, shown);
+    }
+  EXPECT_GE (samples, 2);
+}
+
+// What -z is for: xargs -0 gets exactly the arguments of one command.
+TEST_F (Inspector, ZeroTerminatedFeedsXargs)
+{
+  g_autofree gchar *sh = g_find_program_in_path ("sh");
+  g_autofree gchar *xargs = g_find_program_in_path ("xargs");
+  if (sh == NULL || xargs == NULL)
+    GTEST_SKIP () << "needs sh and xargs";
+  std::string program;
+  for (const std::string &word :
+       inspect_argv ({ "--argv", "-z", expand ("@T@/argv/app.desktop") }))
+    program += shell_quoted (word) + " ";
+  Outcome got = run (
+      { sh, "-c", program + "\"$1\" | xargs -0 printf '[%s]'", "sh", "/a b" });
+  EXPECT_EQ (got.status, 0) << escaped (got.err);
+  EXPECT_EQ (got.out, "[app][--name=A B][/a b]");
+}
 
 // Output that does not reach its file is one line and exit status 2, in
 // every mode.
@@ -1155,12 +1595,15 @@ TEST_F (Inspector, BashCompletion)
     { "--j", "--json\n" },
     { "--get Ex", "Exec\nExecDBus\n" },
     { "--k", "--keep-going\n" },
+    { "--w", "--watch\n" },
     { "--a", "--argv\n--autostart\n" },
+    { "--d", "--desktop\n" },
+    { "--s", "--strict\n" },
     { "--z", "--zero-terminated\n" },
     { "--get name_t", "name_translated\n" },
     { "--get generic_name_t", "generic_name_translated\n" },
     { "--get Comm", "Comment\n" },
-    { "--get = startup_w", "startup_wmclass\n" },
+    { "--get = startup_w", "startup_wm_class\n" },
     { "-- --j", "" },
   };
   for (const auto &c : cases)
@@ -1266,7 +1709,7 @@ TEST_F (Inspector, JsonNamesAreSnakeCaseAndValuesTyped)
              tool_fields ().size ());
   EXPECT_STREQ (json_object_get_string_member (desktop, "name_translated"),
                 "Notizen");
-  EXPECT_STREQ (json_object_get_string_member (desktop, "startup_wmclass"),
+  EXPECT_STREQ (json_object_get_string_member (desktop, "startup_wm_class"),
                 "Notes");
   EXPECT_TRUE (json_object_get_null_member (desktop, "url"));
   EXPECT_TRUE (json_object_get_boolean_member (desktop, "startup_notify"));
@@ -1429,6 +1872,7 @@ TEST_F (Inspector, ManualPage)
                             "--list",
                             "--autostart",
                             "--keep-going",
+                            "--watch",
                             "--argv",
                             "--zero-terminated",
                             "--json",
@@ -1572,5 +2016,104 @@ TEST_F (Inspector, CorpusWalkSkipsUnreadableFolderQuietly)
   EXPECT_EQ (found, good + "\n1 error(s)\n") << escaped (found);
   EXPECT_EQ (out, "") << escaped (out);
   EXPECT_EQ (err, "") << escaped (err);
+}
+// --list --watch: the list, then each change on a line of its own as it
+// happens, in text and in JSON, until the tool is stopped. The JSON round
+// names the folders, which the watch follows as the list does.
+TEST_F (Inspector, ListWatchPrintsEachChange)
+{
+  TempTree t;
+  const std::string app = "[Desktop Entry]\nType=Application\nExec=app\n";
+  t.dir ("home/applications");
+  auto line_of = [&] (const char *id, const char *name, const char *rel) {
+    return std::string (id) + "\tApplication\t" + name + "\tfalse\tfalse\t\t" +
+           t.at (rel) + "\ttrue\n";
+  };
+  for (bool json : { false, true })
+    {
+      SCOPED_TRACE (json ? "json" : "text");
+      t.file ("sys/applications/a.desktop", app + "Name=A\n");
+      Strv args = { "--list", "--watch" };
+      if (json)
+        args.insert (args.end (), { "--json", t.at ("home/applications"),
+                                    t.at ("sys/applications") });
+      Strv argv = inspect_argv (args);
+      std::vector<char *> cargv;
+      for (std::string &a : argv)
+        cargv.push_back (a.data ());
+      cargv.push_back (NULL);
+      gchar **envp = g_get_environ ();
+      std::string home = t.at (json ? "nowhere" : "home");
+      std::string sys = t.at (json ? "nowhere" : "sys");
+      envp = g_environ_setenv (envp, "XDG_DATA_HOME", home.c_str (), TRUE);
+      envp = g_environ_setenv (envp, "XDG_DATA_DIRS", sys.c_str (), TRUE);
+      envp = g_environ_unsetenv (envp, "XDG_CURRENT_DESKTOP");
+      GPid pid = 0;
+      int out = -1;
+      g_autoptr (GError) error = NULL;
+      bool started = g_spawn_async_with_pipes (
+          NULL, cargv.data (), envp, G_SPAWN_DO_NOT_REAP_CHILD, NULL, NULL,
+          &pid, NULL, &out, NULL, &error);
+      g_strfreev (envp);
+      ASSERT_TRUE (started) << error->message;
+
+      // What it printed by the time it has @count more lines, ten seconds
+      // at most.
+      std::string pending;
+      auto lines = [&] (size_t count) {
+        gint64 end = g_get_monotonic_time () + 10 * G_USEC_PER_SEC;
+        while ((size_t) std::count (pending.begin (), pending.end (), '\n') <
+               count)
+          {
+            struct pollfd p = { out, POLLIN, 0 };
+            gint64 left = (end - g_get_monotonic_time ()) / 1000;
+            char buffer[4096];
+            ssize_t got = left > 0 && poll (&p, 1, (int) left) > 0
+                              ? read (out, buffer, sizeof buffer)
+                              : 0;
+            if (got <= 0)
+              break;
+            pending.append (buffer, got);
+          }
+        std::string text = pending;
+        pending.clear ();
+        return text;
+      };
+      std::string mine = "home/applications/a.desktop";
+      if (!json)
+        {
+          EXPECT_EQ (lines (1),
+                     line_of ("a.desktop", "A", "sys/applications/a.desktop"));
+          t.file (mine + ".new", app + "Name=Mine\n");
+          EXPECT_EQ (
+              g_rename (t.at (mine + ".new").c_str (), t.at (mine).c_str ()),
+              0);
+          EXPECT_EQ (lines (1), line_of ("a.desktop", "Mine", mine.c_str ()));
+          EXPECT_EQ (g_unlink (t.at (mine).c_str ()), 0);
+          EXPECT_EQ (lines (1),
+                     line_of ("a.desktop", "A", "sys/applications/a.desktop"));
+          EXPECT_EQ (g_unlink (t.at ("sys/applications/a.desktop").c_str ()),
+                     0);
+          EXPECT_EQ (lines (1), "a.desktop\t\t\t\t\t\t\t\n");
+        }
+      else
+        {
+          // The list's array, then one object per change.
+          JsonNode *list = parse (lines (12));
+          ASSERT_NE (list, nullptr);
+          EXPECT_EQ (json_array_get_length (json_node_get_array (list)), 1u);
+          json_node_unref (list);
+          EXPECT_EQ (g_unlink (t.at ("sys/applications/a.desktop").c_str ()),
+                     0);
+          EXPECT_EQ (lines (4), "{\n  \"id\" : \"a.desktop\",\n  \"file\" : "
+                                "null\n}\n");
+        }
+      kill (pid, SIGTERM);
+      int status = 0;
+      EXPECT_EQ (waitpid (pid, &status, 0), pid);
+      EXPECT_TRUE (WIFSIGNALED (status) && WTERMSIG (status) == SIGTERM);
+      close (out);
+      g_spawn_close_pid (pid);
+    }
 }
 } // namespace

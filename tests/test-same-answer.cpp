@@ -33,8 +33,8 @@ struct FileCase
   const char *name;
   // Makes the file in @tree and gives its path.
   std::string (*make) (const TempTree &tree);
-  // The library's reason, or NULL for a file that loads.
-  const char *(*reason) ();
+  // The library's reason for the file at @path, or "" for one that loads.
+  std::string (*reason) (const std::string &path);
 };
 
 const char *const kCallerNames[] = { "Tool", "Python", "Recipe" };
@@ -44,23 +44,40 @@ const char kGood[] = "[Desktop Entry]\nType=Application\nName=Notes\n"
 
 const FileCase kFileCases[] = {
   { "Fifo", [] (const TempTree &tree) { return tree.fifo ("fifo.desktop"); },
-    [] () -> const char * { return "Not a regular file"; } },
+    [] (const std::string &) -> std::string { return "Not a regular file"; } },
   { "Folder", [] (const TempTree &tree) { return tree.dir ("folder.desktop"); },
-    [] () { return g_strerror (EISDIR); } },
+    [] (const std::string &) -> std::string { return g_strerror (EISDIR); } },
   { "NoDesktopGroup",
     [] (const TempTree &tree) {
       return tree.file ("other.desktop", "[Other]\nName=Notes\n");
     },
-    [] () -> const char * { return "No \"Desktop Entry\" group"; } },
+    [] (const std::string &) -> std::string {
+      return "No \"Desktop Entry\" group";
+    } },
   { "Missing",
     [] (const TempTree &tree) { return tree.at ("missing.desktop"); },
-    [] () { return g_strerror (ENOENT); } },
+    [] (const std::string &) -> std::string { return g_strerror (ENOENT); } },
   { "LinkToGood",
     [] (const TempTree &tree) {
       tree.file ("good.desktop", kGood);
       return tree.link ("link.desktop", "good.desktop");
     },
-    [] () -> const char * { return NULL; } },
+    [] (const std::string &) -> std::string { return ""; } },
+  // A sparse file of 1 TiB: every caller stops at the size limit, with the
+  // library's own words for it.
+  { "Huge",
+    [] (const TempTree &tree) {
+      std::string path = tree.file ("huge.desktop", kGood);
+      EXPECT_EQ (truncate (path.c_str (), G_GINT64_CONSTANT (1) << 40), 0);
+      return path;
+    },
+    [] (const std::string &path) -> std::string {
+      g_autoptr (GError) error = NULL;
+      g_autoptr (GCorvelEntry) entry =
+          tolvane_entry_load (path.c_str (), G_KEY_FILE_NONE, &error);
+      EXPECT_EQ (entry, nullptr);
+      return error != NULL ? error->message : "";
+    } },
 };
 
 // A failure names its case, not its bytes.
@@ -142,7 +159,8 @@ TEST_P (SameAnswer, GivesTheLibrarysReason)
 {
   const auto &[caller, file] = GetParam ();
   std::string path = file.make (tree);
-  const char *reason = file.reason ();
+  std::string reason_text = file.reason (path);
+  const char *reason = reason_text.empty () ? NULL : reason_text.c_str ();
   switch (caller)
     {
     case Caller::Tool:
@@ -162,7 +180,7 @@ TEST_P (SameAnswer, GivesTheLibrarysReason)
           {
             EXPECT_EQ (got.status, 2);
             EXPECT_EQ (got.err,
-                       "tolvane-inspect: " + path + ": " + reason + "\n");
+                       "tolvane-inspect: " + path + ": " + reason_text + "\n");
             EXPECT_EQ (got.out, "");
           }
         break;
@@ -219,15 +237,18 @@ INSTANTIATE_TEST_SUITE_P (
                         ::testing::ValuesIn (kFileCases)),
     case_name);
 
-// One set of commands for an Exec line, whoever asks: the C function, the
-// inspector's --argv and Python's Entry.exec_argv, each shown as the
-// inspector's text shows them, an argument a line and an empty line
-// between commands. The lines hold no byte that the text form escapes.
+// One set of commands for an Exec line, or one refusal, whoever asks: the
+// C function, the inspector's --argv and Python's Entry.exec_argv, each
+// shown as the inspector's text shows them, an argument a line and an
+// empty line between commands, and a refusal with the library's message.
+// The lines hold no byte that the text form escapes.
 struct ExecCase
 {
   const char *name;
   const char *keys; // after "[Desktop Entry]\nType=Application\n"
   std::vector<std::string> targets;
+  bool strict = false;
+  const char *type = "Application";
 };
 
 const ExecCase kExecCases[] = {
@@ -241,6 +262,13 @@ const ExecCase kExecCases[] = {
   { "ShellQuotesLeniently", "Exec=sh -c 'exec app \"$0\"' %u\n", { "/a/one" } },
   { "DeprecatedCodesRemoved", "Exec=app %d %D %n %N %v %m 100%%\n", {} },
   { "NoFileCodeTakesNoFiles", "Exec=app --new-window\n", { "/a/one" } },
+  { "CodeInShellQuotesIsQuoted", "Exec=sh -c 'app %f'\n", { "/tmp/x;id" } },
+  { "EmptyTargetDropped", "Exec=app %f\n", { "", "/a/one" } },
+  { "UnsplitLineRefused", "Exec=rec %\"\n", {} },
+  { "NotAnApplication", "Exec=app\n", {}, false, "Link" },
+  { "StrictKeepsTheRules", "Exec=app --open %F\n", { "/a/one" }, true },
+  { "StrictRefusesCodeInQuotes", "Exec=sh -c \"app %f\"\n", { "/a" }, true },
+  { "StrictRefusesReserved", "Exec=app a;b\n", {}, true },
 };
 
 void
@@ -249,10 +277,14 @@ PrintTo (const ExecCase &c, std::ostream *os)
   *os << c.name;
 }
 
-// Prints Entry.exec_argv's commands as the inspector's text does.
+// Prints Entry.exec_argv's commands as the inspector's text does, or the
+// refusal's message on standard error.
 const char kPythonArgv[] = R"(import sys, tolvane
-entry = tolvane.Entry.from_file(sys.argv[1])
-commands = entry.exec_argv(*sys.argv[2:])
+entry = tolvane.Entry.from_file(sys.argv[2])
+try:
+    commands = entry.exec_argv(*sys.argv[3:], strict=sys.argv[1] == "strict")
+except ValueError as error:
+    sys.exit(str(error))
 sys.stdout.write("\n".join("".join(arg + "\n" for arg in c) for c in commands))
 )";
 
@@ -265,9 +297,9 @@ protected:
 TEST_P (SameCommands, AsTheCFunctionGivesThem)
 {
   const ExecCase &c = GetParam ();
-  std::string path =
-      tree.file ("app.desktop",
-                 std::string ("[Desktop Entry]\nType=Application\n") + c.keys);
+  std::string path = tree.file (
+      "app.desktop",
+      "[Desktop Entry]\nType=" + std::string (c.type) + "\n" + c.keys);
   g_autoptr (GError) error = NULL;
   g_autoptr (GCorvelEntry) entry =
       tolvane_entry_load (path.c_str (), G_KEY_FILE_NONE, &error);
@@ -276,21 +308,25 @@ TEST_P (SameCommands, AsTheCFunctionGivesThem)
   for (const std::string &t : c.targets)
     targets.push_back (t.c_str ());
   targets.push_back (NULL);
-  gchar ***commands = tolvane_entry_exec_argv (
-      entry, NULL, targets.data (), path.c_str (), TOLVANE_EXEC_NONE, &error);
-  ASSERT_NE (commands, nullptr) << error->message;
-  std::string want;
-  for (gchar ***command = commands; *command != NULL; command++)
+  g_auto (TolvaneCommands) commands = tolvane_entry_exec_argv (
+      entry, NULL, targets.data (), path.c_str (),
+      c.strict ? TOLVANE_EXEC_STRICT : TOLVANE_EXEC_NONE, &error);
+  std::string want, refusal = commands == NULL ? error->message : "";
+  for (gchar ***command = commands; command != NULL && *command != NULL;
+       command++)
     {
       if (command != commands)
         want += "\n";
       for (gchar **arg = *command; *arg != NULL; arg++)
         want += std::string (*arg) + "\n";
     }
-  tolvane_exec_argv_free (commands);
 
   std::vector<std::string> tool_args = { "--argv", path };
-  std::vector<std::string> python_args = { "-c", kPythonArgv, path };
+  if (c.strict)
+    tool_args.insert (tool_args.begin () + 1, "--strict");
+  std::vector<std::string> python_args = { "-c", kPythonArgv,
+                                           c.strict ? "strict" : "lenient",
+                                           path };
   for (const std::string &t : c.targets)
     {
       tool_args.push_back (t);
@@ -301,8 +337,10 @@ TEST_P (SameCommands, AsTheCFunctionGivesThem)
     {
       tool_args.insert (tool_args.begin (), tool);
       Outcome got = run (tool_args, true);
-      EXPECT_EQ (got.status, 0);
-      EXPECT_EQ (got.err, "");
+      EXPECT_EQ (got.status, refusal.empty () ? 0 : 2);
+      EXPECT_EQ (got.err, refusal.empty () ? ""
+                                           : "tolvane-inspect: " + path + ": " +
+                                                 refusal + "\n");
       EXPECT_EQ (got.out, want) << "tolvane-inspect --argv";
     }
   const char *python = g_getenv ("TOLVANE_PYTHON");
@@ -314,8 +352,8 @@ TEST_P (SameCommands, AsTheCFunctionGivesThem)
                { { "PYTHONPATH", g_getenv ("TOLVANE_PYTHONPATH") },
                  { "LD_LIBRARY_PATH", g_getenv ("TOLVANE_LIBRARY_PATH") },
                  { "PYTHONDONTWRITEBYTECODE", "1" } });
-      EXPECT_EQ (got.status, 0);
-      EXPECT_EQ (got.err, "");
+      EXPECT_EQ (got.status, refusal.empty () ? 0 : 1);
+      EXPECT_EQ (got.err, refusal.empty () ? "" : refusal + "\n");
       EXPECT_EQ (got.out, want) << "Entry.exec_argv";
     }
   if (tool == NULL && python == NULL)

@@ -2,8 +2,9 @@
 # SPDX-License-Identifier: LGPL-2.1-or-later
 
 # bash completion for tolvane-inspect: its options, and after --get the
-# fields, which the program itself lists (--fields, NAME<tab>JSON-NAME). Anything else completes as a
-# file name. Needs nothing from the bash-completion package.
+# fields, which the program itself lists (--fields, NAME<tab>JSON-NAME);
+# nothing after --desktop, whose names are the user's. Anything else
+# completes as a file name. Needs nothing from the bash-completion package.
 
 _tolvane_inspect ()
 {
@@ -17,7 +18,9 @@ _tolvane_inspect ()
   if [[ $prev == = && $COMP_CWORD -ge 2 ]]; then
     prev=${COMP_WORDS[COMP_CWORD - 2]}
   fi
-  if [[ $prev == --get ]]; then
+  if [[ $prev == --desktop ]]; then
+    return
+  elif [[ $prev == --get ]]; then
     local fields
     # A name with a space would complete as two words; its JSON name is
     # offered for it.
@@ -25,7 +28,7 @@ _tolvane_inspect ()
       awk -F '\t' '{ print $2; if ($1 != $2 && $1 !~ / /) print $1 }')
     mapfile -t COMPREPLY < <(compgen -W "$fields" -- "$cur")
   elif [[ $cur == -* ]]; then
-    mapfile -t COMPREPLY < <(compgen -W '--get --list --autostart --keep-going --argv --zero-terminated --json --version --help --' -- "$cur")
+    mapfile -t COMPREPLY < <(compgen -W '--get --list --autostart --desktop --keep-going --watch --argv --strict --mime --for-name --zero-terminated --json --version --help --' -- "$cur")
   fi
 }
 complete -o default -F _tolvane_inspect tolvane-inspect

@@ -4,32 +4,51 @@
 
 /* tolvane-inspect: prints the answers the library gives for desktop entry
  * files, as aligned text or JSON; one answer for scripts (--get); the
- * entries a launcher or a session sees (--list); or the commands an entry
- * starts (--argv). Loading, the walk, should-show and the Exec line are
+ * entries a launcher or a session sees (--list), and then their changes
+ * (--list --watch); the commands an entry starts (--argv); or the
+ * applications that open a MIME type (--mime). Loading, the walk, its
+ * changes, should-show, the Exec line and the MIME associations are
  * libtolvane-launcher's, so the tool answers as every other caller of it
- * does. tolvane-inspect(1) documents it. */
+ * does. The options are parsed once, the mode settled from them, and each
+ * mode is a function of its own with its own checks. tolvane-inspect(1)
+ * documents it. */
 #include "tolvane-glib.h"
 #include "tolvane-launcher.h"
 
-#include "accessors.h"
-#include "app-groups.h"
+#include "inspect-fields.h"
 #include "inspect-render.h"
 
 #include <errno.h>
 #include <locale.h>
+#include <poll.h>
 #include <stdio.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 /* As grep's: something was found, nothing was, or there was trouble. */
 enum
 {
   EXIT_FOUND = 0,
-  EXIT_NOT_FOUND = 1, /* --get had no answer in any file, --argv no Exec */
+  EXIT_NOT_FOUND = 1, /* --get had no answer in any file, --argv no Exec,
+                         --mime no application */
   EXIT_TROUBLE = 2,   /* a usage error, a file or folder that did not load,
-                         an Exec line that does not parse, or output that
-                         was not written */
+                         an Exec line that does not parse, a refused --mime
+                         write, or output that was not written */
 };
+
+/* The command line, as parsed. */
+typedef struct
+{
+  gboolean json, list, autostart, keep_going, exec_argv, zero, strict;
+  gboolean mime, for_name, watch;
+  gboolean version, help, list_fields;
+  gchar **get;    /* --get, as given: may be given once */
+  gchar *desktop; /* --desktop */
+  gchar **files;  /* what follows the options, NULL for none */
+  guint n_files;
+  GOptionContext *context;
+} Options;
 
 static const char *
 display_name (const char *file)
@@ -65,215 +84,52 @@ usage_error (const char *message)
   return EXIT_TROUBLE;
 }
 
+/* Standard input up to one byte past the largest entry that loads: the
+ * launcher library refuses that byte with its own reason, and nothing
+ * further is read, so that an endless input ends at once, in bounded
+ * memory. */
+static GString *
+read_stdin (GError **error)
+{
+  g_autoptr (GString) text = g_string_new (NULL);
+  char chunk[65536];
+  size_t n = 1;
+  while (n > 0 && text->len <= TOLVANE_ENTRY_MAX_SIZE)
+    {
+      n = fread (chunk, 1,
+                 MIN (sizeof chunk, TOLVANE_ENTRY_MAX_SIZE + 1 - text->len),
+                 stdin);
+      g_string_append_len (text, chunk, n);
+    }
+  if (ferror (stdin))
+    {
+      int saved = errno;
+      g_set_error_literal (error, G_FILE_ERROR, g_file_error_from_errno (saved),
+                           g_strerror (saved));
+      return NULL;
+    }
+  return g_steal_pointer (&text);
+}
+
 /* Loads @file, "-" for standard input, as the launcher library loads, and
  * names it on standard error with the library's reason when it does not
  * load. */
 static GCorvelEntry *
-load (const char *file)
+load (const char *file, GKeyFileFlags flags)
 {
   g_autoptr (GError) error = NULL;
-  GCorvelEntry *entry;
+  GCorvelEntry *entry = NULL;
   if (strcmp (file, "-") == 0)
     {
-      g_autoptr (GString) text = g_string_new (NULL);
-      char chunk[65536];
-      size_t n;
-      while ((n = fread (chunk, 1, sizeof chunk, stdin)) > 0)
-        g_string_append_len (text, chunk, n);
-      if (ferror (stdin))
-        {
-          fail (file, g_strerror (errno));
-          return NULL;
-        }
-      entry = tolvane_entry_load_data (text->str, text->len, G_KEY_FILE_NONE,
-                                       &error);
+      g_autoptr (GString) text = read_stdin (&error);
+      if (text != NULL)
+        entry = tolvane_entry_load_data (text->str, text->len, flags, &error);
     }
   else
-    entry = tolvane_entry_load (file, G_KEY_FILE_NONE, &error);
+    entry = tolvane_entry_load (file, flags, &error);
   if (entry == NULL)
     fail (file, error->message);
   return entry;
-}
-
-/* The answers the inspector shows besides the library's fixed-key
- * accessors; each comes after the accessors of its family. */
-static gchar *
-translated (GCorvelEntry *entry, const char *key)
-{
-  return g_corvel_entry_get_locale_string (entry, G_KEY_FILE_DESKTOP_GROUP,
-                                           key);
-}
-
-static gchar *
-translated_name (GCorvelEntry *entry)
-{
-  return translated (entry, G_KEY_FILE_DESKTOP_KEY_NAME);
-}
-
-static gchar *
-translated_generic_name (GCorvelEntry *entry)
-{
-  return translated (entry, G_KEY_FILE_DESKTOP_KEY_GENERIC_NAME);
-}
-
-static gchar *
-translated_comment (GCorvelEntry *entry)
-{
-  return translated (entry, G_KEY_FILE_DESKTOP_KEY_COMMENT);
-}
-
-/* The group the library reads the application section from. */
-static gchar *
-application_group (GCorvelEntry *entry)
-{
-  return g_strdup (tolvane_find_app_group (entry));
-}
-
-static const TolvaneAccessor extras[] = {
-  TOLVANE_TEXT (translated_name, "Name (translated)", TOLVANE_FAMILY_DESKTOP),
-  TOLVANE_TEXT (translated_generic_name, "GenericName (translated)",
-                TOLVANE_FAMILY_DESKTOP),
-  TOLVANE_TEXT (translated_comment, "Comment (translated)",
-                TOLVANE_FAMILY_DESKTOP),
-  TOLVANE_TEXT (application_group, "group", TOLVANE_FAMILY_APPLICATION),
-  TOLVANE_TEXT (g_corvel_entry_get_application_id, "application_id",
-                TOLVANE_FAMILY_APPLICATION),
-};
-
-#define N_FIELDS (TOLVANE_N_ACCESSORS + G_N_ELEMENTS (extras))
-
-/* Indexed by TolvaneFamily. */
-static const char *const sections[] = { "desktop_entry", "application" };
-#define N_SECTIONS ((int) G_N_ELEMENTS (sections))
-
-typedef struct
-{
-  const TolvaneAccessor *accessor;
-  gchar *json_name;
-} Field;
-
-/* Every field in the order the inspector shows them: by family, the
- * library's accessors first. Built once, by fields_init(). */
-static Field fields[N_FIELDS];
-
-/* The JSON name of a field: "StartupWMClass" gives "startup_wmclass",
- * "X-Vorlo-Service" "x_vorlo_service", "Name (translated)"
- * "name_translated". */
-static gchar *
-snake_case (const char *label)
-{
-  GString *s = g_string_new (NULL);
-  for (const char *p = label; *p != '\0'; p++)
-    if (g_ascii_isalnum (*p))
-      {
-        if (g_ascii_isupper (*p) && p > label && g_ascii_islower (p[-1]))
-          g_string_append_c (s, '_');
-        g_string_append_c (s, g_ascii_tolower (*p));
-      }
-    else if (s->len > 0 && s->str[s->len - 1] != '_')
-      g_string_append_c (s, '_');
-  if (s->len > 0 && s->str[s->len - 1] == '_')
-    g_string_truncate (s, s->len - 1);
-  return g_string_free (s, FALSE);
-}
-
-static void
-fields_init (void)
-{
-  gsize n = 0;
-  for (int family = 0; family < N_SECTIONS; family++)
-    {
-      for (gsize i = 0; i < TOLVANE_N_ACCESSORS; i++)
-        if ((int) tolvane_accessors[i].family == family)
-          fields[n++].accessor = &tolvane_accessors[i];
-      for (gsize i = 0; i < G_N_ELEMENTS (extras); i++)
-        if ((int) extras[i].family == family)
-          fields[n++].accessor = &extras[i];
-    }
-  for (gsize i = 0; i < N_FIELDS; i++)
-    fields[i].json_name = snake_case (fields[i].accessor->key);
-}
-
-/* A field by the name the text output shows or by its JSON name. */
-static const Field *
-find_field (const char *name)
-{
-  for (gsize i = 0; i < N_FIELDS; i++)
-    if (strcmp (name, fields[i].accessor->key) == 0 ||
-        strcmp (name, fields[i].json_name) == 0)
-      return &fields[i];
-  return NULL;
-}
-
-static Answer
-ask (const Field *field, GCorvelEntry *entry)
-{
-  const TolvaneAccessor *acc = field->accessor;
-  Answer a = { acc->kind, NULL, NULL, false };
-  switch (acc->kind)
-    {
-    case TOLVANE_KIND_TEXT:
-      a.text = acc->text (entry);
-      break;
-    case TOLVANE_KIND_LIST:
-      a.list = acc->list (entry, NULL);
-      break;
-    case TOLVANE_KIND_BOOL:
-      a.boolean = acc->boolean (entry);
-      break;
-    }
-  return a;
-}
-
-/* The value of any key; absent as well when it is not UTF-8. */
-static Answer
-ask_key (GCorvelEntry *entry, const char *group, const char *key)
-{
-  Answer a = { TOLVANE_KIND_TEXT, NULL, NULL, false };
-  a.text = g_corvel_entry_value (entry, group, key);
-  return a;
-}
-
-/* What --get asks for: a field, or GROUP/KEY for the value of any key. */
-typedef struct
-{
-  const Field *field; /* NULL for GROUP/KEY */
-  gchar *group;
-  const char *key;
-} Query;
-
-/* Keys hold no "/", so the last one ends the group name; neither part may
- * be empty. */
-static bool
-query_init (Query *q, const char *name)
-{
-  q->field = find_field (name);
-  if (q->field != NULL)
-    return true;
-  const char *slash = strrchr (name, '/');
-  if (slash == NULL || slash == name || slash[1] == '\0')
-    return false;
-  q->group = g_strndup (name, slash - name);
-  q->key = slash + 1;
-  return true;
-}
-
-static Answer
-query_ask (const Query *q, GCorvelEntry *entry)
-{
-  return q->field != NULL ? ask (q->field, entry)
-                          : ask_key (entry, q->group, q->key);
-}
-
-/* The fields as --help lists them: each name and its JSON name. */
-static gchar *
-field_table (void)
-{
-  GString *t = g_string_new (NULL);
-  for (gsize i = 0; i < N_FIELDS; i++)
-    g_string_append_printf (t, "  %-26s %s\n", fields[i].accessor->key,
-                            fields[i].json_name);
-  return g_string_free (t, FALSE);
 }
 
 /* GLib looks translations up in these languages, the first one first. */
@@ -291,15 +147,15 @@ text_entry (GCorvelEntry *entry, const char *file)
   g_autofree gchar *locale = escape (locale_used (), 0);
   print_row (0, "file", name);
   print_row (0, "locale", locale);
-  for (int s = 0; s < N_SECTIONS; s++)
+  for (int s = 0; s < INSPECT_N_SECTIONS; s++)
     {
-      print_row (0, sections[s], NULL);
-      for (gsize i = 0; i < N_FIELDS; i++)
-        if ((int) fields[i].accessor->family == s)
+      print_row (0, inspect_sections[s], NULL);
+      for (gsize i = 0; i < inspect_n_fields; i++)
+        if ((int) inspect_fields[i].accessor->family == s)
           {
-            Answer a = ask (&fields[i], entry);
+            Answer a = ask (&inspect_fields[i], entry);
             g_autofree gchar *value = answer_text (&a, "(none)");
-            print_row (1, fields[i].accessor->key, value);
+            print_row (1, inspect_fields[i].accessor->key, value);
             answer_clear (&a);
           }
     }
@@ -343,13 +199,13 @@ json_entry (JsonOut *j, GCorvelEntry *entry, const char *file)
   json_open (j, '{');
   json_member_string (j, "file", display_name (file));
   json_member_string (j, "locale", locale_used ());
-  for (int s = 0; s < N_SECTIONS; s++)
+  for (int s = 0; s < INSPECT_N_SECTIONS; s++)
     {
-      json_member (j, sections[s]);
+      json_member (j, inspect_sections[s]);
       json_open (j, '{');
-      for (gsize i = 0; i < N_FIELDS; i++)
-        if ((int) fields[i].accessor->family == s)
-          json_field (j, &fields[i], entry);
+      for (gsize i = 0; i < inspect_n_fields; i++)
+        if ((int) inspect_fields[i].accessor->family == s)
+          json_field (j, &inspect_fields[i], entry);
       json_close (j, '}');
     }
 
@@ -409,144 +265,48 @@ add_input (GPtrArray *inputs, const char *path, const char *id)
   g_ptr_array_add (inputs, in);
 }
 
-/* The columns of --list after the ID, by the names the inspector shows;
- * the file's path and the should-show answer follow them. */
-static const char *const list_columns[] = {
-  G_KEY_FILE_DESKTOP_KEY_TYPE,
-  "Name (translated)",
-  G_KEY_FILE_DESKTOP_KEY_NO_DISPLAY,
-  G_KEY_FILE_DESKTOP_KEY_HIDDEN,
-  "application_id",
-};
-#define N_LIST_COLUMNS G_N_ELEMENTS (list_columns)
-
 /* How each entry is shown, and what was seen on the way. */
-typedef struct
+typedef struct Show Show;
+struct Show
 {
-  const Query *query; /* --get, else NULL */
-  bool list;
-  bool autostart; /* --list --autostart */
+  void (*entry) (Show *show, const Input *in, GCorvelEntry *entry);
+  GKeyFileFlags flags; /* how each file is loaded */
   bool json;
-  bool several; /* name each file, or put the JSON values in an array */
+  bool array;   /* the JSON values stand in an array */
+  bool several; /* name each file, as grep does */
   JsonOut j;
-  bool printed; /* an entry came before, in the text mode */
-  bool found;   /* --get had an answer */
-} Show;
-
-/* The last column of --list: whether a menu shows the entry, or a session
- * starts it, on the current desktops. */
-static Answer
-ask_should (const Show *show, GCorvelEntry *entry)
-{
-  Answer a = { TOLVANE_KIND_BOOL, NULL, NULL, false };
-  a.boolean = show->autostart ? tolvane_entry_should_autostart (entry, NULL)
-                              : tolvane_entry_should_show (entry, NULL);
-  return a;
-}
-
-static void
-list_entry (Show *show, const Input *in, GCorvelEntry *entry)
-{
-  Answer should = ask_should (show, entry);
-  if (show->json)
-    {
-      JsonOut *j = &show->j;
-      json_open (j, '{');
-      json_member_string (j, "id", in->id);
-      for (gsize i = 0; i < N_LIST_COLUMNS; i++)
-        json_field (j, find_field (list_columns[i]), entry);
-      json_member_string (j, "file", in->path);
-      json_member (j, show->autostart ? "should_autostart" : "should_show");
-      json_answer (j, &should);
-      json_close (j, '}');
-      return;
-    }
-  /* Absent answers are empty fields, as in any TSV. */
-  g_autofree gchar *shown_id = escape (in->id, 0);
-  fputs (shown_id, stdout);
-  for (gsize i = 0; i < N_LIST_COLUMNS; i++)
-    {
-      Answer a = ask (find_field (list_columns[i]), entry);
-      g_autofree gchar *cell = answer_text (&a, "");
-      printf ("\t%s", cell);
-      answer_clear (&a);
-    }
-  g_autofree gchar *shown_path = escape (in->path, 0);
-  g_autofree gchar *shown_should = answer_text (&should, NULL);
-  printf ("\t%s\t%s\n", shown_path, shown_should);
-}
-
-/* With several files each line starts with the file's name, as grep's do,
- * and each JSON answer stands in an object with the file's name. */
-static void
-get_entry (Show *show, const Input *in, GCorvelEntry *entry)
-{
-  const char *file = display_name (in->path);
-  Answer a = query_ask (show->query, entry);
-  show->found |= answer_present (&a);
-  if (show->json && show->several)
-    {
-      json_open (&show->j, '{');
-      json_member_string (&show->j, "file", file);
-      json_member (&show->j, "value");
-      json_answer (&show->j, &a);
-      json_close (&show->j, '}');
-    }
-  else if (show->json)
-    json_answer (&show->j, &a);
-  else
-    {
-      g_autofree gchar *name = escape (file, 0);
-      g_autofree gchar *prefix =
-          show->several ? g_strdup_printf ("%s: ", name) : g_strdup ("");
-      print_lines (&a, prefix);
-    }
-  answer_clear (&a);
-}
-
-static void
-show_entry (Show *show, const Input *in, GCorvelEntry *entry)
-{
-  if (show->list)
-    list_entry (show, in, entry);
-  else if (show->query != NULL)
-    get_entry (show, in, entry);
-  else if (show->json)
-    json_entry (&show->j, entry, in->path);
-  else
-    {
-      if (show->printed)
-        putchar ('\n');
-      text_entry (entry, in->path);
-    }
-  show->printed = true;
-}
+  bool printed;                /* an entry came before */
+  bool found;                  /* --get had an answer */
+  const Query *query;          /* --get */
+  bool autostart;              /* --list --autostart */
+  const char *const *desktops; /* --list --desktop, else NULL */
+};
 
 /* Every input, in order; one that does not load is named on standard
  * error and the others still are shown. False when one did not load. */
 static bool
 show_all (Show *show, GPtrArray *inputs)
 {
-  bool array = show->json && (show->several || show->list);
   bool all_loaded = true;
-  if (array)
+  if (show->array)
     json_open (&show->j, '[');
   for (guint i = 0; i < inputs->len; i++)
     {
       const Input *in = inputs->pdata[i];
-      g_autoptr (GCorvelEntry) entry = load (in->path);
+      g_autoptr (GCorvelEntry) entry = load (in->path, show->flags);
       if (entry == NULL)
         {
           all_loaded = false;
           continue;
         }
-      if (array)
+      if (show->array)
         json_element (&show->j);
-      show_entry (show, in, entry);
-      if (show->json && !array)
+      show->entry (show, in, entry);
+      show->printed = true;
+      if (show->json && !show->array)
         putchar ('\n');
     }
-  if (array)
+  if (show->array)
     {
       json_close (&show->j, ']');
       putchar ('\n');
@@ -588,91 +348,75 @@ gather_walk (GPtrArray *inputs, TolvaneWalkKind kind, const char *const *dirs,
   tolvane_walk (kind, dirs, gather_found, &gather);
 }
 
-/* The files to inspect: each FILE, a folder standing for the entries the
- * applications walk finds in it. */
-static void
-gather_files (GPtrArray *inputs, char **files, bool *trouble)
+/* Whether standard input holds nothing to read: a terminal, /dev/null, or
+ * closed. */
+static bool
+stdin_is_empty (void)
 {
-  for (char **f = files; *f != NULL; f++)
-    if (strcmp (*f, "-") != 0 && g_file_test (*f, G_FILE_TEST_IS_DIR))
-      {
-        const char *const dirs[] = { *f, NULL };
-        gather_walk (inputs, TOLVANE_WALK_APPLICATIONS, dirs, trouble);
-      }
-    else
-      add_input (inputs, *f, NULL);
+  struct stat in, null;
+  if (isatty (STDIN_FILENO) || fstat (STDIN_FILENO, &in) != 0)
+    return true;
+  return S_ISCHR (in.st_mode) && stat ("/dev/null", &null) == 0 &&
+         in.st_rdev == null.st_rdev;
 }
 
-/* --argv: the commands that the Exec line of @file starts for @targets,
- * one argument a line and an empty line between commands; with @zero each
- * argument and each command end with a NUL instead; or a JSON array of
- * arrays. Standard input has no path for %k. */
-static int
-print_commands (const char *file, const char *const *targets, bool json,
-                bool zero)
-{
-  g_autoptr (GCorvelEntry) entry = load (file);
-  if (entry == NULL)
-    return EXIT_TROUBLE;
-  g_autoptr (GError) error = NULL;
-  const char *path = strcmp (file, "-") == 0 ? NULL : file;
-  gchar ***commands = tolvane_entry_exec_argv (entry, NULL, targets, path,
-                                               TOLVANE_EXEC_NONE, &error);
-  if (commands == NULL)
-    {
-      /* No Exec is no answer, as --get Exec has none. */
-      if (g_error_matches (error, TOLVANE_EXEC_ERROR,
-                           TOLVANE_EXEC_ERROR_NO_EXEC))
-        {
-          if (json)
-            puts ("null");
-          return EXIT_NOT_FOUND;
-        }
-      fail (file, error->message);
-      return EXIT_TROUBLE;
-    }
-
-  JsonOut j = { 0, 0 };
-  if (json)
-    json_open (&j, '[');
-  for (gchar ***command = commands; *command != NULL; command++)
-    {
-      Answer a = { TOLVANE_KIND_LIST, NULL, *command, false };
-      if (json)
-        {
-          json_element (&j);
-          json_answer (&j, &a);
-        }
-      else if (zero)
-        {
-          for (gchar **arg = *command; *arg != NULL; arg++)
-            fwrite (*arg, 1, strlen (*arg) + 1, stdout);
-          putchar ('\0');
-        }
-      else
-        {
-          if (command != commands)
-            putchar ('\n');
-          print_lines (&a, "");
-        }
-    }
-  if (json)
-    {
-      json_close (&j, ']');
-      putchar ('\n');
-    }
-  tolvane_exec_argv_free (commands);
-  return EXIT_FOUND;
-}
-
-/* The example the tool shows with no FILE on a terminal: the installed
- * one, or $TOLVANE_EXAMPLE unless it is empty, for a program that is not
- * installed. */
+/* What the tool inspects without a FILE: a pipe or file on standard input;
+ * otherwise the example, $TOLVANE_EXAMPLE unless it is empty (for a
+ * program that is not installed) or the installed one. */
 static const char *
-example_path (void)
+default_input (void)
 {
+  if (!stdin_is_empty ())
+    return "-";
   const char *env = g_getenv ("TOLVANE_EXAMPLE");
   return env != NULL && *env != '\0' ? env : TOLVANE_EXAMPLE;
+}
+
+/* The files that the text, JSON and --get modes inspect: each FILE, a
+ * folder standing for the entries the applications walk finds in it, or
+ * the default input; sets @several when there may be more than one.
+ * False, after a usage error, when there is nothing to inspect. */
+static bool
+gather_files (const Options *o, GPtrArray *inputs, bool *several, bool *trouble)
+{
+  guint n_stdin = 0;
+  for (guint i = 0; i < o->n_files; i++)
+    n_stdin += strcmp (o->files[i], "-") == 0;
+  if (n_stdin > 1)
+    {
+      usage_error ("- (standard input) is given more than once");
+      return false;
+    }
+  if (o->n_files == 0)
+    {
+      const char *input = default_input ();
+      if (strcmp (input, "-") != 0 && !g_file_test (input, G_FILE_TEST_EXISTS))
+        {
+          g_autofree gchar *message = g_strdup_printf (
+              "no FILE, nothing on standard input, and no example at %s: "
+              "name a FILE, or pipe an entry in",
+              input);
+          usage_error (message);
+          return false;
+        }
+      add_input (inputs, input, NULL);
+      *several = false;
+      return true;
+    }
+  for (guint i = 0; i < o->n_files; i++)
+    {
+      const char *f = o->files[i];
+      if (strcmp (f, "-") != 0 && g_file_test (f, G_FILE_TEST_IS_DIR))
+        {
+          const char *const dirs[] = { f, NULL };
+          gather_walk (inputs, TOLVANE_WALK_APPLICATIONS, dirs, trouble);
+          *several = true;
+        }
+      else
+        add_input (inputs, f, NULL);
+    }
+  *several |= o->n_files > 1;
+  return true;
 }
 
 /* Output that did not all reach its destination is trouble too. */
@@ -692,158 +436,657 @@ close_stdout (int status)
   return status;
 }
 
-int
-main (int argc, char **argv)
+/* The options of one mode, refused in the others. */
+static bool
+refuse_list_options (const Options *o)
 {
-  gboolean json = FALSE, list = FALSE, keep_going = FALSE, version = FALSE;
-  gboolean help = FALSE, list_fields = FALSE, autostart = FALSE;
-  gboolean exec_argv = FALSE, zero = FALSE;
-  g_auto (GStrv) get = NULL;
-  g_auto (GStrv) files = NULL;
-  GOptionEntry options[] = {
-    { "get", 0, 0, G_OPTION_ARG_STRING_ARRAY, &get,
-      "Print only the answer FIELD, one list item a line", "FIELD" },
-    { "list", 0, 0, G_OPTION_ARG_NONE, &list,
-      "List the desktop entries a launcher sees", NULL },
-    { "autostart", 0, 0, G_OPTION_ARG_NONE, &autostart,
-      "With --list, list what a session starts", NULL },
-    { "keep-going", 0, 0, G_OPTION_ARG_NONE, &keep_going,
-      "With --list, exit 0 even when a file is skipped", NULL },
-    { "argv", 0, 0, G_OPTION_ARG_NONE, &exec_argv,
-      "Print the commands of FILE's Exec line for the TARGETs after it", NULL },
-    { "zero-terminated", 'z', 0, G_OPTION_ARG_NONE, &zero,
-      "With --argv, end each argument and each command with a NUL", NULL },
-    { "json", 0, 0, G_OPTION_ARG_NONE, &json, "Print JSON", NULL },
-    { "version", 0, 0, G_OPTION_ARG_NONE, &version,
-      "Print the version and exit", NULL },
-    /* GLib's own --help exits inside the parser, before a write error
-     * could be reported. */
-    { "help", 'h', 0, G_OPTION_ARG_NONE, &help, "Show help options", NULL },
-    /* For the bash completion and the tests: NAME<tab>JSON-NAME lines. */
-    { "fields", 0, G_OPTION_FLAG_HIDDEN, G_OPTION_ARG_NONE, &list_fields, NULL,
-      NULL },
-    /* Collects the FILEs without a "--" that ends the options. */
-    { G_OPTION_REMAINING, 0, 0, G_OPTION_ARG_FILENAME_ARRAY, &files, NULL,
-      NULL },
-    { NULL, 0, 0, 0, NULL, NULL, NULL },
-  };
-  g_autoptr (GOptionContext) context = NULL;
-  g_autoptr (GError) error = NULL;
+  const char *given = o->autostart    ? "--autostart"
+                      : o->keep_going ? "--keep-going"
+                      : o->desktop    ? "--desktop"
+                      : o->watch      ? "--watch"
+                                      : NULL;
+  if (given == NULL)
+    return false;
+  g_autofree gchar *message =
+      g_strdup_printf ("%s goes with --list only", given);
+  usage_error (message);
+  return true;
+}
 
-  setlocale (LC_ALL, "");
-  fields_init ();
+/* -z is --argv's and --mime's. */
+static const char zero_misuse[] =
+    "-z goes with --argv or --mime only, without --json";
 
-  context = g_option_context_new ("[FILE…]");
-  g_option_context_set_help_enabled (context, FALSE);
-  g_option_context_set_summary (
-      context,
-      "Print every answer libtolvane-glib gives for desktop entry files:\n"
-      "the \"Desktop Entry\" group, the application section, and every group "
-      "and key.\n"
-      "A FILE that is a folder stands for the entries found under it,\n"
-      "- for standard input. With no FILE, standard input is read when it is\n"
-      "not a terminal; otherwise the bundled example is inspected.\n"
-      "Loading, --list and --argv follow libtolvane-launcher's rules.");
-  g_autofree gchar *table = field_table ();
-  g_autofree gchar *description = g_strdup_printf (
-      "FIELD is one of these names or its JSON name, or GROUP/KEY for any "
-      "key,\nas in \"%s/%s\":\n%s\n"
-      "Exit status: 0 on success; 1 when --get found no answer in any file\n"
-      "or --argv no Exec line; 2 for trouble: a usage error, a file or\n"
-      "folder that did not load, an Exec line that does not parse, or\n"
-      "output that could not be written.\n"
-      "See tolvane-inspect(1) for the JSON keys.",
-      G_KEY_FILE_DESKTOP_GROUP, G_KEY_FILE_DESKTOP_KEY_EXEC, table);
-  g_option_context_set_description (context, description);
-  g_option_context_add_main_entries (context, options, NULL);
-  if (!g_option_context_parse (context, &argc, &argv, &error))
-    return usage_error (error->message);
+static bool
+refuse_argv_options (const Options *o)
+{
+  if (o->zero)
+    usage_error (zero_misuse);
+  else if (o->strict)
+    usage_error ("--strict goes with --argv only");
+  return o->zero || o->strict;
+}
 
-  if (help)
+static bool
+refuse_mime_options (const Options *o)
+{
+  if (o->for_name)
+    usage_error ("--for-name goes with --mime only");
+  return o->for_name;
+}
+
+/* Every file's answers, or --get's one answer, over the gathered files. */
+static int
+show_files (const Options *o, Show *show)
+{
+  if (refuse_list_options (o) || refuse_argv_options (o) ||
+      refuse_mime_options (o))
+    return EXIT_TROUBLE;
+  bool trouble = false;
+  g_autoptr (GPtrArray) inputs = g_ptr_array_new_with_free_func (input_free);
+  if (!gather_files (o, inputs, &show->several, &trouble))
+    return EXIT_TROUBLE;
+  show->json = o->json;
+  show->array = o->json && show->several;
+  trouble |= !show_all (show, inputs);
+  if (trouble)
+    return EXIT_TROUBLE;
+  return show->query != NULL && !show->found ? EXIT_NOT_FOUND : EXIT_FOUND;
+}
+
+static void
+show_entry (Show *show, const Input *in, GCorvelEntry *entry)
+{
+  if (show->json)
+    json_entry (&show->j, entry, in->path);
+  else
     {
-      g_autofree gchar *text = g_option_context_get_help (context, TRUE, NULL);
-      fputs (text, stdout);
-      return close_stdout (EXIT_FOUND);
+      if (show->printed)
+        putchar ('\n');
+      text_entry (entry, in->path);
     }
-  if (version)
+}
+
+/* The text and JSON modes: every answer of each file. */
+static int
+run_show (const Options *o)
+{
+  Show show = { .entry = show_entry, .flags = G_KEY_FILE_NONE };
+  return show_files (o, &show);
+}
+
+/* With several files each line starts with the file's name, as grep's do,
+ * and each JSON answer stands in an object with the file's name. */
+static void
+get_entry (Show *show, const Input *in, GCorvelEntry *entry)
+{
+  const char *file = display_name (in->path);
+  Answer a = query_ask (show->query, entry);
+  show->found |= answer_present (&a);
+  if (show->json && show->several)
     {
-      printf ("tolvane-inspect %s\n", TOLVANE_VERSION);
-      return close_stdout (EXIT_FOUND);
+      json_open (&show->j, '{');
+      json_member_string (&show->j, "file", file);
+      json_member (&show->j, "value");
+      json_answer (&show->j, &a);
+      json_close (&show->j, '}');
     }
-  if (list_fields)
+  else if (show->json)
+    json_answer (&show->j, &a);
+  else
     {
-      for (gsize i = 0; i < N_FIELDS; i++)
-        printf ("%s\t%s\n", fields[i].accessor->key, fields[i].json_name);
-      return close_stdout (EXIT_FOUND);
+      g_autofree gchar *name = escape (file, 0);
+      g_autofree gchar *prefix =
+          show->several ? g_strdup_printf ("%s: ", name) : g_strdup ("");
+      print_lines (&a, prefix);
     }
-  guint n_files = files != NULL ? g_strv_length (files) : 0;
-  if (list && (n_files > 0 || get != NULL))
-    return usage_error ("--list takes no FILE and no --get");
-  if (keep_going && !list)
-    return usage_error ("--keep-going goes with --list only");
-  if (autostart && !list)
-    return usage_error ("--autostart goes with --list only");
-  if (exec_argv && (list || get != NULL))
-    return usage_error ("--argv takes no --list and no --get");
-  if (exec_argv && n_files == 0)
-    return usage_error ("--argv takes a FILE, - for standard input");
-  if (zero && (!exec_argv || json))
-    return usage_error ("-z goes with --argv only, without --json");
-  if (exec_argv)
-    {
-      /* The targets are not files to load: "-" among them is a target. */
-      int status = print_commands (files[0], (const char *const *) files + 1,
-                                   json, zero);
-      return close_stdout (status);
-    }
-  if (get != NULL && g_strv_length (get) > 1)
+  answer_clear (&a);
+}
+
+/* --get FIELD: one answer of each file. */
+static int
+run_get (const Options *o)
+{
+  if (g_strv_length (o->get) > 1)
     return usage_error ("--get is given more than once");
-  guint n_stdin = 0;
-  for (guint i = 0; i < n_files; i++)
-    n_stdin += strcmp (files[i], "-") == 0;
-  if (n_stdin > 1)
-    return usage_error ("- (standard input) is given more than once");
-  Query query = { NULL, NULL, NULL };
-  if (get != NULL && !query_init (&query, get[0]))
+  g_auto (Query) query = { NULL, NULL, NULL };
+  if (!query_init (&query, o->get[0]))
     {
       /* Escaped here too, so that the cut counts what is shown; escaping
        * again leaves it as it is. */
-      g_autofree gchar *shown = escape (get[0], 80);
+      g_autofree gchar *shown = escape (o->get[0], 80);
       g_autofree gchar *message = g_strdup_printf (
           "unknown field \"%s\"; --help lists the fields", shown);
       return usage_error (message);
     }
+  Show show = { .entry = get_entry, .query = &query };
+  show.flags = query_wants_translations (&query) ? G_KEY_FILE_KEEP_TRANSLATIONS
+                                                 : G_KEY_FILE_NONE;
+  return show_files (o, &show);
+}
 
-  if (n_files == 0 && !list)
+/* The columns of --list after the ID, by the names the inspector shows;
+ * the file's path and the should-show answer follow them. */
+static const char *const list_columns[] = {
+  G_KEY_FILE_DESKTOP_KEY_TYPE,
+  "Name (translated)",
+  G_KEY_FILE_DESKTOP_KEY_NO_DISPLAY,
+  G_KEY_FILE_DESKTOP_KEY_HIDDEN,
+  "application_id",
+};
+#define N_LIST_COLUMNS G_N_ELEMENTS (list_columns)
+
+/* The last column of --list: whether a menu shows the entry, or a session
+ * starts it, on the given desktops or else the current ones. */
+static Answer
+ask_should (const Show *show, GCorvelEntry *entry)
+{
+  Answer a = { TOLVANE_KIND_BOOL, NULL, NULL, false };
+  a.boolean = show->autostart
+                  ? tolvane_entry_should_autostart (entry, show->desktops)
+                  : tolvane_entry_should_show (entry, show->desktops);
+  return a;
+}
+
+static void
+list_entry (Show *show, const Input *in, GCorvelEntry *entry)
+{
+  Answer should = ask_should (show, entry);
+  if (show->json)
     {
-      g_strfreev (files);
-      files = g_new0 (char *, 2);
-      files[0] = g_strdup (isatty (STDIN_FILENO) ? example_path () : "-");
+      JsonOut *j = &show->j;
+      json_open (j, '{');
+      json_member_string (j, "id", in->id);
+      for (gsize i = 0; i < N_LIST_COLUMNS; i++)
+        json_field (j, find_field (list_columns[i]), entry);
+      json_member_string (j, "file", in->path);
+      json_member (j, show->autostart ? "should_autostart" : "should_show");
+      json_answer (j, &should);
+      json_close (j, '}');
+      return;
     }
+  /* Absent answers are empty fields, as in any TSV. */
+  g_autofree gchar *shown_id = escape (in->id, 0);
+  fputs (shown_id, stdout);
+  for (gsize i = 0; i < N_LIST_COLUMNS; i++)
+    {
+      Answer a = ask (find_field (list_columns[i]), entry);
+      g_autofree gchar *cell = answer_text (&a, "");
+      printf ("\t%s", cell);
+      answer_clear (&a);
+    }
+  g_autofree gchar *shown_path = escape (in->path, 0);
+  g_autofree gchar *shown_should = answer_text (&should, NULL);
+  printf ("\t%s\t%s\n", shown_path, shown_should);
+}
+
+/* A change --watch prints: the entry's --list line or object, or for an ID
+ * that is gone (or whose file no longer loads) the ID alone, every other
+ * column empty, and in JSON a "file" of null. */
+static void
+watch_change (const gchar *id, const gchar *path, gpointer data)
+{
+  Show *show = data;
+  g_autoptr (GCorvelEntry) entry =
+      path != NULL ? load (path, G_KEY_FILE_NONE) : NULL;
+  Input in = { (gchar *) path, (gchar *) id };
+  if (entry != NULL)
+    list_entry (show, &in, entry);
+  else if (show->json)
+    {
+      json_open (&show->j, '{');
+      json_member_string (&show->j, "id", id);
+      json_member (&show->j, "file");
+      fputs ("null", stdout);
+      json_close (&show->j, '}');
+    }
+  else
+    {
+      g_autofree gchar *shown_id = escape (id, 0);
+      fputs (shown_id, stdout);
+      for (gsize i = 0; i < N_LIST_COLUMNS + 2; i++)
+        putchar ('\t');
+    }
+  /* The list's lines end themselves; its JSON objects do not. */
+  if (entry == NULL || show->json)
+    putchar ('\n');
+  fflush (stdout);
+}
+
+/* --list --watch: after the list, one change a line until interrupted or
+ * until output can no longer be written. */
+static int
+watch_changes (Show *show, TolvaneMonitor *monitor)
+{
+  struct pollfd fd = { tolvane_monitor_get_fd (monitor), POLLIN, 0 };
+  while (!ferror (stdout))
+    {
+      if (poll (&fd, 1, -1) < 0 && errno != EINTR)
+        {
+          g_autofree gchar *line =
+              g_strdup_printf ("poll: %s", g_strerror (errno));
+          fail_line (line);
+          return EXIT_TROUBLE;
+        }
+      if (fd.revents & POLLIN)
+        tolvane_monitor_dispatch (monitor, watch_change, show);
+    }
+  return EXIT_TROUBLE;
+}
+
+/* --list [FOLDER...]: the entries a launcher or a session sees, in the
+ * given folders or the XDG ones; with --watch, then their changes. */
+static int
+run_list (const Options *o)
+{
+  if (o->get != NULL)
+    return usage_error ("--list takes no --get");
+  if (refuse_argv_options (o) || refuse_mime_options (o))
+    return EXIT_TROUBLE;
+  g_auto (GStrv) desktops =
+      o->desktop != NULL ? g_strsplit (o->desktop, ":", -1) : NULL;
   Show show = {
-    .query = get != NULL ? &query : NULL,
-    .list = list,
-    .autostart = autostart,
-    .json = json,
-    /* Like grep, name the file when there may be several. */
-    .several = n_files > 1 || (n_files == 1 && strcmp (files[0], "-") != 0 &&
-                               g_file_test (files[0], G_FILE_TEST_IS_DIR)),
+    .entry = list_entry,
+    .flags = G_KEY_FILE_NONE,
+    .json = o->json,
+    .array = o->json,
+    .autostart = o->autostart,
+    .desktops = (const char *const *) desktops,
   };
+  TolvaneWalkKind kind =
+      o->autostart ? TOLVANE_WALK_AUTOSTART : TOLVANE_WALK_APPLICATIONS;
+  const char *const *dirs = (const char *const *) o->files;
+  /* Made before the walk, so that no change after it is missed. */
+  g_autoptr (GError) error = NULL;
+  g_autoptr (TolvaneMonitor) monitor =
+      o->watch ? tolvane_monitor_new (kind, dirs, &error) : NULL;
+  if (o->watch && monitor == NULL)
+    {
+      fail_line (error->message);
+      return EXIT_TROUBLE;
+    }
   bool trouble = false;
   g_autoptr (GPtrArray) inputs = g_ptr_array_new_with_free_func (input_free);
-  if (list)
-    gather_walk (inputs,
-                 autostart ? TOLVANE_WALK_AUTOSTART : TOLVANE_WALK_APPLICATIONS,
-                 NULL, &trouble);
-  else
-    gather_files (inputs, files, &trouble);
+  gather_walk (inputs, kind, dirs, &trouble);
   trouble |= !show_all (&show, inputs);
-  g_free (query.group);
+  if (monitor != NULL)
+    {
+      fflush (stdout);
+      return watch_changes (&show, monitor);
+    }
+  return trouble && !o->keep_going ? EXIT_TROUBLE : EXIT_FOUND;
+}
 
-  int status = EXIT_FOUND;
-  if (trouble && !keep_going)
-    status = EXIT_TROUBLE;
-  else if (show.query != NULL && !show.found)
-    status = EXIT_NOT_FOUND;
-  return close_stdout (status);
+/* The commands as --argv prints them: one argument a line and an empty
+ * line between commands; with @zero each argument ends with a NUL, and
+ * one more NUL stands between commands; or a JSON array of arrays. */
+static void
+print_commands (TolvaneCommands commands, bool json, bool zero)
+{
+  JsonOut j = { 0, 0 };
+  if (json)
+    json_open (&j, '[');
+  for (gchar ***command = commands; *command != NULL; command++)
+    {
+      Answer a = { TOLVANE_KIND_LIST, NULL, *command, false };
+      if (json)
+        {
+          json_element (&j);
+          json_answer (&j, &a);
+        }
+      else if (zero)
+        {
+          if (command != commands)
+            putchar ('\0');
+          for (gchar **arg = *command; *arg != NULL; arg++)
+            fwrite (*arg, 1, strlen (*arg) + 1, stdout);
+        }
+      else
+        {
+          if (command != commands)
+            putchar ('\n');
+          print_lines (&a, "");
+        }
+    }
+  if (json)
+    {
+      json_close (&j, ']');
+      putchar ('\n');
+    }
+}
+
+/* --argv FILE [TARGET...]: the commands that the Exec line of FILE starts
+ * for the targets. The targets are not files to load: "-" among them is a
+ * target. Standard input has no path for %k. */
+static int
+run_argv (const Options *o)
+{
+  if (o->list || o->get != NULL)
+    return usage_error ("--argv takes no --list and no --get");
+  if (refuse_list_options (o) || refuse_mime_options (o))
+    return EXIT_TROUBLE;
+  if (o->n_files == 0)
+    return usage_error ("--argv takes a FILE, - for standard input");
+  if (o->zero && o->json)
+    return usage_error (zero_misuse);
+  const char *file = o->files[0];
+  g_autoptr (GCorvelEntry) entry = load (file, G_KEY_FILE_NONE);
+  if (entry == NULL)
+    return EXIT_TROUBLE;
+  g_autoptr (GError) error = NULL;
+  const char *path = strcmp (file, "-") == 0 ? NULL : file;
+  g_auto (TolvaneCommands) commands = tolvane_entry_exec_argv (
+      entry, NULL, (const char *const *) o->files + 1, path,
+      o->strict ? TOLVANE_EXEC_STRICT : TOLVANE_EXEC_NONE, &error);
+  if (commands != NULL)
+    {
+      print_commands (commands, o->json, o->zero);
+      return EXIT_FOUND;
+    }
+  /* No Exec is no answer, as --get Exec has none. */
+  if (!g_error_matches (error, TOLVANE_EXEC_ERROR, TOLVANE_EXEC_ERROR_NO_EXEC))
+    {
+      fail (file, error->message);
+      return EXIT_TROUBLE;
+    }
+  if (o->json)
+    puts ("null");
+  return EXIT_NOT_FOUND;
+}
+
+/* The type that --mime's @arg stands for: itself; for a URI, its scheme's
+ * x-scheme-handler type; with @for_name, the type of a file by its name,
+ * or NULL. */
+static gchar *
+mime_type_of (const char *arg, bool for_name)
+{
+  if (for_name)
+    return tolvane_mime_type_for_name (arg);
+  g_autofree gchar *scheme = g_uri_parse_scheme (arg);
+  if (scheme == NULL)
+    return g_strdup (arg);
+  g_autofree gchar *lower = g_ascii_strdown (scheme, -1);
+  return g_strconcat ("x-scheme-handler/", lower, NULL);
+}
+
+/* The nearest of @parents through which @id is offered. */
+static const char *
+offered_through (const char *id, gchar **parents)
+{
+  for (gchar **parent = parents; *parent != NULL; parent++)
+    {
+      g_auto (GStrv) own =
+          tolvane_mime_apps (*parent, NULL, TOLVANE_MIME_APPS_RECOMMENDED);
+      if (g_strv_contains ((const gchar *const *) own, id))
+        return *parent;
+    }
+  return NULL;
+}
+
+/* One application of --mime: why it is there ("default", "type" for the
+ * type itself or "parent"), its ID, its file, and the parent. */
+static void
+print_mime_app (JsonOut *j, bool json, bool zero, const char *why,
+                const char *id, const char *parent)
+{
+  g_autofree gchar *path = tolvane_lookup (TOLVANE_WALK_APPLICATIONS, id);
+  if (json)
+    {
+      json_element (j);
+      json_open (j, '{');
+      json_member_string (j, "why", why);
+      json_member_string (j, "id", id);
+      json_member (j, "path");
+      if (path != NULL)
+        json_string (path);
+      else
+        fputs ("null", stdout);
+      if (parent != NULL)
+        json_member_string (j, "parent", parent);
+      json_close (j, '}');
+      return;
+    }
+  const char *fields[] = { why, id, path != NULL ? path : "", parent };
+  for (gsize i = 0; i < G_N_ELEMENTS (fields) && fields[i] != NULL; i++)
+    {
+      /* -z: each field ends with a NUL, and each application with one
+       * more, as --argv's arguments and commands do. */
+      bool last = i + 1 == G_N_ELEMENTS (fields) || fields[i + 1] == NULL;
+      if (zero)
+        fwrite (fields[i], 1, strlen (fields[i]) + 1, stdout);
+      else
+        {
+          g_autofree gchar *shown = escape (fields[i], 0);
+          fputs (shown, stdout);
+          putchar (last ? '\n' : '\t');
+        }
+    }
+  if (zero)
+    putchar ('\0');
+}
+
+/* The applications of @type: the default, then the others, each with why
+ * it is there; 1 when there is no default. */
+static int
+print_mime (const char *type, bool json, bool zero)
+{
+  g_autofree gchar *chosen = tolvane_mime_default (type, NULL);
+  g_auto (GStrv) own =
+      tolvane_mime_apps (type, NULL, TOLVANE_MIME_APPS_RECOMMENDED);
+  g_auto (GStrv) fallback =
+      tolvane_mime_apps (type, NULL, TOLVANE_MIME_APPS_FALLBACK);
+  g_auto (GStrv) parents = tolvane_mime_parents (type);
+  JsonOut j = { 0, 0 };
+  if (json)
+    {
+      json_open (&j, '{');
+      json_member_string (&j, "type", type);
+      json_member (&j, "apps");
+      json_open (&j, '[');
+    }
+  if (chosen != NULL)
+    print_mime_app (&j, json, zero, "default", chosen, NULL);
+  for (gchar **id = own; *id != NULL; id++)
+    if (g_strcmp0 (*id, chosen) != 0)
+      print_mime_app (&j, json, zero, "type", *id, NULL);
+  for (gchar **id = fallback; *id != NULL; id++)
+    if (g_strcmp0 (*id, chosen) != 0)
+      print_mime_app (&j, json, zero, "parent", *id,
+                      offered_through (*id, parents));
+  if (json)
+    {
+      json_close (&j, ']');
+      json_close (&j, '}');
+      putchar ('\n');
+    }
+  return chosen != NULL ? EXIT_FOUND : EXIT_NOT_FOUND;
+}
+
+/* --mime TYPE: the applications that open TYPE (or a URI's scheme, or
+ * with --for-name a file name's type); --mime TYPE ID: ID becomes the
+ * user's default. */
+static int
+run_mime (const Options *o)
+{
+  if (o->list || o->get != NULL || o->exec_argv)
+    return usage_error ("--mime takes no --list, --get or --argv");
+  if (refuse_list_options (o))
+    return EXIT_TROUBLE;
+  if (o->strict)
+    return usage_error ("--strict goes with --argv only");
+  if (o->n_files == 0 || o->n_files > 2)
+    return usage_error ("--mime takes a TYPE, and an ID to make its default");
+  if (o->zero && o->json)
+    return usage_error (zero_misuse);
+  g_autofree gchar *type = mime_type_of (o->files[0], o->for_name);
+  if (type == NULL)
+    {
+      if (o->json)
+        puts ("null");
+      return EXIT_NOT_FOUND;
+    }
+  if (o->n_files == 1)
+    return print_mime (type, o->json, o->zero);
+  g_autoptr (GError) error = NULL;
+  if (tolvane_mime_set_default (type, o->files[1], &error))
+    return EXIT_FOUND;
+  fail_line (error->message);
+  return EXIT_TROUBLE;
+}
+
+static int
+run_help (const Options *o)
+{
+  g_autofree gchar *text = g_option_context_get_help (o->context, TRUE, NULL);
+  fputs (text, stdout);
+  return EXIT_FOUND;
+}
+
+static int
+run_version (const Options *o)
+{
+  (void) o;
+  printf ("tolvane-inspect %s\n", TOLVANE_VERSION);
+  return EXIT_FOUND;
+}
+
+/* For the bash completion and the tests: NAME<tab>JSON-NAME lines. */
+static int
+run_fields (const Options *o)
+{
+  (void) o;
+  for (gsize i = 0; i < inspect_n_fields; i++)
+    printf ("%s\t%s\n", inspect_fields[i].accessor->key,
+            inspect_fields[i].json_name);
+  return EXIT_FOUND;
+}
+
+typedef int (*Mode) (const Options *o);
+
+/* The mode the options ask for; its handler refuses what does not go
+ * with it. */
+static Mode
+settle_mode (const Options *o)
+{
+  if (o->help)
+    return run_help;
+  if (o->version)
+    return run_version;
+  if (o->list_fields)
+    return run_fields;
+  if (o->mime)
+    return run_mime;
+  if (o->exec_argv)
+    return run_argv;
+  if (o->list)
+    return run_list;
+  if (o->get != NULL)
+    return run_get;
+  return run_show;
+}
+
+/* Parses the command line into @o; false, after the message, when it does
+ * not parse. */
+static bool
+parse_options (Options *o, int *argc, char ***argv)
+{
+  const GOptionEntry options[] = {
+    /* As file names, so that a FIELD that is not text in the locale is
+     * named as unknown rather than refused by the parser. */
+    { "get", 0, 0, G_OPTION_ARG_FILENAME_ARRAY, &o->get,
+      "Print only the answer FIELD, one list item a line", "FIELD" },
+    { "list", 0, 0, G_OPTION_ARG_NONE, &o->list,
+      "List the entries a launcher sees, in the FOLDERs or the XDG ones",
+      NULL },
+    { "autostart", 0, 0, G_OPTION_ARG_NONE, &o->autostart,
+      "With --list, list what a session starts", NULL },
+    { "desktop", 0, 0, G_OPTION_ARG_FILENAME, &o->desktop,
+      "With --list, the current desktops, as in XDG_CURRENT_DESKTOP",
+      "NAME[:NAME…]" },
+    { "keep-going", 0, 0, G_OPTION_ARG_NONE, &o->keep_going,
+      "With --list, exit 0 even when a file is skipped", NULL },
+    { "watch", 0, 0, G_OPTION_ARG_NONE, &o->watch,
+      "With --list, then print each change until interrupted", NULL },
+    { "argv", 0, 0, G_OPTION_ARG_NONE, &o->exec_argv,
+      "Print the commands of FILE's Exec line for the TARGETs after it", NULL },
+    { "strict", 0, 0, G_OPTION_ARG_NONE, &o->strict,
+      "With --argv, refuse every departure from the Exec rules", NULL },
+    { "mime", 0, 0, G_OPTION_ARG_NONE, &o->mime,
+      "Print the applications that open the type (or URI) FILE, the default "
+      "first; with an ID after it, make ID its default",
+      NULL },
+    { "for-name", 0, 0, G_OPTION_ARG_NONE, &o->for_name,
+      "With --mime, FILE is a file name whose type is asked", NULL },
+    { "zero-terminated", 'z', 0, G_OPTION_ARG_NONE, &o->zero,
+      "With --argv or --mime, end each argument (or field) and each command "
+      "(or application) with a NUL",
+      NULL },
+    { "json", 0, 0, G_OPTION_ARG_NONE, &o->json, "Print JSON", NULL },
+    { "version", 0, 0, G_OPTION_ARG_NONE, &o->version,
+      "Print the version and exit", NULL },
+    /* GLib's own --help exits inside the parser, before a write error
+     * could be reported. */
+    { "help", 'h', 0, G_OPTION_ARG_NONE, &o->help, "Show help options", NULL },
+    { "fields", 0, G_OPTION_FLAG_HIDDEN, G_OPTION_ARG_NONE, &o->list_fields,
+      NULL, NULL },
+    /* Collects the FILEs without a "--" that ends the options. */
+    { G_OPTION_REMAINING, 0, 0, G_OPTION_ARG_FILENAME_ARRAY, &o->files, NULL,
+      NULL },
+    { NULL, 0, 0, 0, NULL, NULL, NULL },
+  };
+  o->context = g_option_context_new ("[FILE…]");
+  g_option_context_set_help_enabled (o->context, FALSE);
+  g_option_context_set_summary (
+      o->context,
+      "Print every answer libtolvane-glib gives for desktop entry files:\n"
+      "the \"Desktop Entry\" group, the application section, and every group "
+      "and key.\n"
+      "A FILE that is a folder stands for the entries found under it,\n"
+      "- for standard input. With no FILE, a pipe or file on standard input\n"
+      "is read; on a terminal or /dev/null the example is inspected.\n"
+      "Loading, --list, --argv and --mime follow libtolvane-launcher's rules.");
+  g_autofree gchar *table = field_table ();
+  g_autofree gchar *description = g_strdup_printf (
+      "FIELD is one of these names or its JSON name, or GROUP/KEY for any "
+      "key,\nas in \"%s/%s\" or \"%s/%s[de]\":\n%s\n"
+      "Exit status: 0 on success; 1 when --get found no answer in any file,\n"
+      "--argv no Exec line or --mime no application; 2 for trouble: a usage\n"
+      "error, a refused --mime write, a file or folder that did not load,\n"
+      "an Exec line that does not parse, or output that could not be\n"
+      "written.\n"
+      "See tolvane-inspect(1) for the JSON keys.",
+      G_KEY_FILE_DESKTOP_GROUP, G_KEY_FILE_DESKTOP_KEY_EXEC,
+      G_KEY_FILE_DESKTOP_GROUP, G_KEY_FILE_DESKTOP_KEY_NAME, table);
+  g_option_context_set_description (o->context, description);
+  g_option_context_add_main_entries (o->context, options, NULL);
+  g_autoptr (GError) error = NULL;
+  if (!g_option_context_parse (o->context, argc, argv, &error))
+    {
+      usage_error (error->message);
+      return false;
+    }
+  o->n_files = o->files != NULL ? g_strv_length (o->files) : 0;
+  return true;
+}
+
+static void
+options_clear (Options *o)
+{
+  g_strfreev (o->get);
+  g_free (o->desktop);
+  g_strfreev (o->files);
+  g_option_context_free (o->context);
+}
+
+int
+main (int argc, char **argv)
+{
+  setlocale (LC_ALL, "");
+  fields_init ();
+  Options o = { 0 };
+  int status = EXIT_TROUBLE;
+  if (parse_options (&o, &argc, &argv))
+    status = close_stdout (settle_mode (&o) (&o));
+  options_clear (&o);
+  return status;
 }

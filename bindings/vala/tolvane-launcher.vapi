@@ -60,4 +60,44 @@ namespace Tolvane {
 	public bool entry_should_show (Entry entry, [CCode (array_length = false, array_null_terminated = true, type = "const gchar * const *")] string[]? desktops);
 	[CCode (cheader_filename = "tolvane-launcher.h")]
 	public bool entry_should_autostart (Entry entry, [CCode (array_length = false, array_null_terminated = true, type = "const gchar * const *")] string[]? desktops);
+
+	/* Which application opens this: @desktops null is the current
+	 * desktops. The writes change the user's mimeapps.list only, and throw
+	 * with the file left as it was. */
+
+	[CCode (cheader_filename = "tolvane-launcher.h", cname = "TolvaneMimeApps", cprefix = "TOLVANE_MIME_APPS_", has_type_id = false)]
+	public enum MimeApps {
+		ALL,
+		RECOMMENDED,
+		FALLBACK
+	}
+
+	[CCode (cheader_filename = "tolvane-launcher.h", cname = "TolvaneMimeError", cprefix = "TOLVANE_MIME_ERROR_")]
+	public errordomain MimeError {
+		INVALID_TYPE,
+		INVALID_ID,
+		NOT_INSTALLED;
+		public static GLib.Quark quark ();
+	}
+
+	[CCode (cheader_filename = "tolvane-launcher.h")]
+	public string? lookup (WalkKind kind, string desktop_id);
+	[CCode (cheader_filename = "tolvane-launcher.h")]
+	public string mime_unalias (string mime_type);
+	[CCode (cheader_filename = "tolvane-launcher.h", array_length = false, array_null_terminated = true)]
+	public string[] mime_parents (string mime_type);
+	[CCode (cheader_filename = "tolvane-launcher.h")]
+	public string? mime_type_for_name (string file_name);
+	[CCode (cheader_filename = "tolvane-launcher.h")]
+	public string? mime_default (string mime_type, [CCode (array_length = false, array_null_terminated = true, type = "const gchar * const *")] string[]? desktops);
+	[CCode (cheader_filename = "tolvane-launcher.h", array_length = false, array_null_terminated = true)]
+	public string[] mime_apps (string mime_type, [CCode (array_length = false, array_null_terminated = true, type = "const gchar * const *")] string[]? desktops, MimeApps which);
+	[CCode (cheader_filename = "tolvane-launcher.h")]
+	public bool mime_set_default (string mime_type, string desktop_id) throws GLib.FileError, GLib.KeyFileError, MimeError;
+	[CCode (cheader_filename = "tolvane-launcher.h")]
+	public bool mime_add (string mime_type, string desktop_id) throws GLib.FileError, GLib.KeyFileError, MimeError;
+	[CCode (cheader_filename = "tolvane-launcher.h")]
+	public bool mime_remove (string mime_type, string desktop_id) throws GLib.FileError, GLib.KeyFileError, MimeError;
+	[CCode (cheader_filename = "tolvane-launcher.h")]
+	public bool mime_reset (string mime_type) throws GLib.FileError, GLib.KeyFileError, MimeError;
 }

@@ -9,6 +9,7 @@
 #include <glib/gstdio.h>
 
 #include <errno.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -300,6 +301,45 @@ TEST_F (Example, SpawnStartsEachCommandInTheCallersTerminal)
       << absent.err;
 }
 
+TEST_F (Example, OpenStartsTheDefaultApplicationOnTheFile)
+{
+  write ("bin/record", kRecorder, 0755);
+  const std::string app = "[Desktop Entry]\nType=Application\nName=App\n";
+  write ("data/applications/viewer.desktop",
+         app + "Exec=record viewer %f\nMimeType=text/x-csrc;\n");
+  write ("data/applications/editor.desktop",
+         app + "Exec=record editor %U\nMimeType=text/plain;\n");
+  write ("config/mimeapps.list",
+         "[Default Applications]\ntext/plain=editor.desktop;\n");
+  write ("data/mime/globs2", "50:text/x-csrc:*.c\n50:text/plain:*.txt\n");
+  write ("data/mime/subclasses", "text/x-csrc text/plain\n");
+  std::map<std::string, std::string> env = {
+    { "PATH", tree.at ("bin") + ":/usr/bin:/bin" },
+    { "LOG", tree.at ("log") },
+    { "XDG_DATA_HOME", tree.at ("data") },
+    { "XDG_DATA_DIRS", tree.at ("none") },
+    { "XDG_CONFIG_HOME", tree.at ("config") },
+    { "XDG_CONFIG_DIRS", tree.at ("none") },
+  };
+  // A name with a space and a quote stays one argument.
+  const std::string c = tree.at ("it's main.c");
+  EXPECT_EQ (run ("open", { c }, env),
+             "ROOT/it's main.c: text/x-csrc with viewer.desktop\n");
+  EXPECT_EQ (lines_of (tree.at ("log"), 1),
+             std::vector<std::string>{ "ROOT: viewer ROOT/it's main.c" });
+  g_unlink (tree.at ("log").c_str ());
+  // Upper case only where no pattern matches as given; the default for
+  // text/plain is mimeapps.list's.
+  EXPECT_EQ (run ("open", { "NOTES.TXT" }, env),
+             "NOTES.TXT: text/plain with editor.desktop\n");
+  EXPECT_EQ (lines_of (tree.at ("log"), 1),
+             std::vector<std::string>{ "ROOT: editor NOTES.TXT" });
+  Outcome none = start ("open", { "data.bin" }, env);
+  EXPECT_EQ (none.status, 1);
+  EXPECT_EQ (none.err,
+             "data.bin: no application opens application/octet-stream\n");
+}
+
 TEST_F (Example, WhyNullTellsTheCausesApart)
 {
   write ("odd.desktop", "[Desktop Entry]\nName=Notes\nTerminal=true\n"
@@ -351,5 +391,91 @@ TEST_F (Example, MenuListsWhatShowsOnceInTheGivenLanguage)
   EXPECT_EQ (run ("menu", {}, env),
              "notes.desktop\tNotes (fr)\noffice-viewer.desktop\tViewer\n"
              "tarn.desktop\tTarn only\n");
+}
+} // namespace
+
+namespace
+{
+// The watcher runs while the tree changes: each change is one line, read
+// as it is printed, ten seconds at most for each.
+TEST_F (Example, WatchKeepsTheMenuCurrent)
+{
+  const std::string app = "[Desktop Entry]\nType=Application\nExec=app\n";
+  write ("home/applications/notes.desktop", kNotes);
+  write ("one/applications/viewer.desktop", app + "Name=Viewer\n");
+  g_autofree gchar *exe =
+      g_build_filename (g_getenv ("TOLVANE_EXAMPLES"), "watch", NULL);
+  std::vector<const char *> argv;
+  g_autofree gchar *wrapper = NULL;
+  if (const char *name = g_getenv ("TOLVANE_EXE_WRAPPER"))
+    argv.push_back (wrapper = g_find_program_in_path (name));
+  argv.push_back (exe);
+  argv.push_back (NULL);
+  const std::string &r = tree.path ();
+  gchar **envp = g_get_environ ();
+  envp = g_environ_setenv (envp, "LC_ALL", "C.UTF-8", TRUE);
+  envp = g_environ_unsetenv (envp, "LANGUAGE");
+  envp = g_environ_unsetenv (envp, "XDG_CURRENT_DESKTOP");
+  envp = g_environ_setenv (envp, "XDG_DATA_HOME", (r + "/home").c_str (), TRUE);
+  envp = g_environ_setenv (envp, "XDG_DATA_DIRS", (r + "/one").c_str (), TRUE);
+  GPid pid = 0;
+  int in = -1, out = -1;
+  g_autoptr (GError) error = NULL;
+  bool started = g_spawn_async_with_pipes (
+      r.c_str (), (gchar **) argv.data (), envp, G_SPAWN_DO_NOT_REAP_CHILD,
+      NULL, NULL, &pid, &in, &out, NULL, &error);
+  g_strfreev (envp);
+  ASSERT_TRUE (started) << error->message;
+
+  std::string pending;
+  auto next_line = [&] () -> std::string {
+    gint64 end = g_get_monotonic_time () + 10 * G_USEC_PER_SEC;
+    for (;;)
+      {
+        size_t newline = pending.find ('\n');
+        if (newline != std::string::npos)
+          {
+            std::string line = pending.substr (0, newline);
+            pending.erase (0, newline + 1);
+            return line;
+          }
+        struct pollfd p = { out, POLLIN, 0 };
+        gint64 left = (end - g_get_monotonic_time ()) / 1000;
+        char buffer[512];
+        ssize_t got = left > 0 && poll (&p, 1, (int) left) > 0
+                          ? read (out, buffer, sizeof buffer)
+                          : 0;
+        if (got <= 0)
+          return "(nothing)";
+        pending.append (buffer, got);
+      }
+  };
+  // Each file is written whole and renamed into place, as a package
+  // manager does: one written in place may be seen half written.
+  auto put = [&] (const std::string &rel, const std::string &text) {
+    write (rel + ".new", text);
+    EXPECT_EQ (
+        g_rename (tree.at (rel + ".new").c_str (), tree.at (rel).c_str ()), 0);
+  };
+  EXPECT_EQ (next_line (), "notes.desktop\tNotes");
+  EXPECT_EQ (next_line (), "viewer.desktop\tViewer");
+  put ("one/applications/new.desktop", app + "Name=New\n");
+  EXPECT_EQ (next_line (), "+new.desktop\tNew");
+  EXPECT_EQ (g_unlink (tree.at ("one/applications/new.desktop").c_str ()), 0);
+  EXPECT_EQ (next_line (), "-new.desktop");
+  // The user's copy shadows the system's; hiding it hides the entry.
+  put ("home/applications/viewer.desktop", app + "Name=Mine\n");
+  EXPECT_EQ (next_line (), "+viewer.desktop\tMine");
+  put ("home/applications/viewer.desktop", app + "Hidden=true\n");
+  EXPECT_EQ (next_line (), "-viewer.desktop");
+
+  // Its input closed, it ends.
+  close (in);
+  int status = -1;
+  EXPECT_EQ (waitpid (pid, &status, 0), pid);
+  EXPECT_TRUE (WIFEXITED (status) && WEXITSTATUS (status) == 0) << status;
+  EXPECT_EQ (next_line (), "(nothing)");
+  close (out);
+  g_spawn_close_pid (pid);
 }
 } // namespace

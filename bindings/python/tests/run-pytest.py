@@ -3,16 +3,18 @@
 
 # pytest for meson test, reporting as the C test programs do: a failure
 # fails the test; otherwise a missing pytest, no test collected or any
-# skipped case makes the whole test a SKIP (exit status 77), with pytest's
+# skipped case makes the whole test a SKIP (TOLVANE_TEST_SKIP), with pytest's
 # reasons in the log, so that a case that did not run is never counted as
 # a pass.
 import sys
+
+from skip import TOLVANE_TEST_SKIP
 
 try:
     import pytest
 except ImportError:
     print("pytest is not installed: install python3-pytest")
-    sys.exit(77)
+    sys.exit(TOLVANE_TEST_SKIP)
 
 
 class Skips:
@@ -27,8 +29,8 @@ class Skips:
 skips = Skips()
 status = pytest.main(["-q", "-rs", "-p", "no:cacheprovider", *sys.argv[1:]], plugins=[skips])
 if status == pytest.ExitCode.NO_TESTS_COLLECTED:
-    sys.exit(77)
+    sys.exit(TOLVANE_TEST_SKIP)
 if status == pytest.ExitCode.OK and skips.count:
     print(f"{skips.count} test(s) skipped, so the whole run reports SKIP")
-    sys.exit(77)
+    sys.exit(TOLVANE_TEST_SKIP)
 sys.exit(int(status))

@@ -12,18 +12,21 @@ import gc
 import os
 import pydoc
 import re
+import shlex
 import socket
 import subprocess
 import sys
 import tempfile
 import threading
 import time
+import traceback
 import tracemalloc
 from pathlib import Path
 
 import pytest
 
 import tolvane
+from skip import TOLVANE_TEST_SKIP
 from tolvane import DESKTOP_GROUP, Entry, LoadError
 
 ROOT = Path(__file__).resolve().parents[3]
@@ -102,10 +105,12 @@ def test_every_exported_function_is_bound():
     exports = set((ROOT / "tests" / "exports.txt").read_text().split())
     exports |= set((ROOT / "tests" / "launcher-exports.txt").read_text().split())
     # The module loads through the launcher, which gives the reason, takes
-    # no second references, leaves the folders to the walk and raises
-    # ValueError for every Exec error.
+    # no second references, leaves the folders to the walk, raises
+    # ValueError for every Exec error and lets a main loop wait on a
+    # monitor's fileno().
     replaced = {"g_corvel_entry_new_from_filename", "g_corvel_entry_new_from_bytes",
-                "g_corvel_entry_ref", "tolvane_walk_dirs", "tolvane_exec_error_quark"}
+                "g_corvel_entry_ref", "tolvane_walk_dirs", "tolvane_exec_error_quark",
+                "tolvane_monitor_create_source"}
     assert exports - replaced == set(tolvane.BOUND_FUNCTIONS)
 
 
@@ -520,39 +525,85 @@ def test_autostart_reads_each_folder_alone(tmp_path, monkeypatch):
         ("a.desktop", str(system / "autostart" / "a.desktop")), want[1]]
 
 
-WALK_AS_NOBODY = """
-import sys, tolvane
-heard = []
-print(list(tolvane.applications(sys.argv[1:], onerror=heard.append)))
-print([(e.errno, e.filename) for e in heard])
-"""
 
 
-def test_an_unreadable_folder_is_skipped_and_the_walk_goes_on():
-    # Root reads every folder, so the walk runs as nobody; the tree lives
-    # where nobody can reach it, outside pytest's own folder.
-    with tempfile.TemporaryDirectory() as top:
-        os.chmod(top, 0o755)
-        base = Path(top) / "applications"
-        want = [put(base, "a.desktop"), put(base, "z/z.desktop")]
-        put(base, "locked/hidden.desktop")
-        put(Path(top), "gone/applications/locked-base.desktop")
-        (base / "locked").chmod(0)
-        (Path(top) / "gone" / "applications").chmod(0)
-        as_nobody = {"user": 65534, "group": 65534, "extra_groups": []} if os.geteuid() == 0 else {}
+def run_unprivileged(folder, body):
+    """body() in a forked child, in ``folder`` and as nobody when this is
+    root; what it returns (a str) comes back through a pipe. The module and
+    its libraries are loaded before the fork, so the child reads nothing of
+    the checkout, and paths relative to ``folder`` spare it the folders
+    above, wherever the checkout and the temporary folder live. A child
+    that cannot drop root exits with TOLVANE_TEST_SKIP, as
+    run_unprivileged in tests/support.h does, and the case is skipped."""
+    read_end, write_end = os.pipe()
+    pid = os.fork()
+    if pid == 0:
+        status = 1
         try:
-            run = subprocess.run([sys.executable, "-c", WALK_AS_NOBODY, str(base),
-                                  os.path.join(top, "gone", "applications")],
-                                 capture_output=True, text=True, timeout=60, **as_nobody)
+            os.close(read_end)
+            os.chdir(folder)
+            if os.geteuid() == 0:
+                try:
+                    os.setgroups([])
+                    os.setgid(65534)
+                    os.setuid(65534)
+                except OSError:
+                    status = TOLVANE_TEST_SKIP
+                    raise
+            with os.fdopen(write_end, "w") as report:
+                report.write(body())
+            status = 0
+        except BaseException:
+            traceback.print_exc()
         finally:
-            (base / "locked").chmod(0o755)
-            (Path(top) / "gone" / "applications").chmod(0o755)
-    assert run.returncode == 0, run.stderr
-    assert run.stdout.splitlines() == [
-        repr([("a.desktop", want[0]), ("z-z.desktop", want[1])]),
-        repr([(errno.EACCES, str(base / "locked")),
-              (errno.EACCES, os.path.join(top, "gone", "applications"))]),
-    ]
+            os._exit(status)
+    os.close(write_end)
+    with os.fdopen(read_end) as report:
+        found = report.read()
+    status = os.waitstatus_to_exitcode(os.waitpid(pid, 0)[1])
+    if status == TOLVANE_TEST_SKIP:
+        pytest.skip("cannot run unprivileged")
+    assert status == 0
+    return found
+
+
+def test_an_unreadable_folder_is_skipped_and_the_walk_goes_on(tmp_path):
+    # Root reads every folder, so the walk runs as nobody.
+    tmp_path.chmod(0o755)
+    base = tmp_path / "applications"
+    put(base, "a.desktop")
+    put(base, "z/z.desktop")
+    put(base, "locked/hidden.desktop")
+    put(tmp_path, "gone/applications/locked-base.desktop")
+    locked = [base / "locked", tmp_path / "gone" / "applications"]
+    for folder in locked:
+        folder.chmod(0)
+
+    def walk():
+        heard = []
+        found = list(tolvane.applications(["applications", "gone/applications"],
+                                          onerror=heard.append))
+        return repr([found, [(e.errno, e.filename) for e in heard]])
+
+    try:
+        found = run_unprivileged(tmp_path, walk)
+    finally:
+        for folder in locked:
+            folder.chmod(0o755)
+    assert found == repr([
+        [("a.desktop", "applications/a.desktop"), ("z-z.desktop", "applications/z/z.desktop")],
+        [(errno.EACCES, "applications/locked"), (errno.EACCES, "gone/applications")],
+    ])
+
+
+@pytest.mark.parametrize("kind", [str, Path, os.fsencode, lambda p: [str(p)], lambda p: (p,)],
+                         ids=["str", "Path", "bytes", "list", "tuple"])
+def test_a_str_or_path_is_one_folder(tmp_path, kind):
+    base = tmp_path / "applications"
+    want = [("a.desktop", put(base, "a.desktop"))]
+    put(base, "sub/b.desktop")
+    assert list(tolvane.applications(kind(base))) == want + [("sub-b.desktop", str(base / "sub" / "b.desktop"))]
+    assert list(tolvane.autostart(kind(base))) == want
 
 
 # What a launcher shows and a session starts, by the reference's rules:
@@ -651,7 +702,7 @@ def test_exec_argv(tmp_path, line, want):
 
 
 def test_exec_argv_of_an_action_and_its_targets():
-    e = entry_of("[Desktop Entry]\nName=Notes\nIcon=n\nExec=notes\nActions=new;\n"
+    e = entry_of("[Desktop Entry]\nType=Application\nName=Notes\nIcon=n\nExec=notes\nActions=new;\n"
                  "[Desktop Action new]\nName=New\nExec=notes --new %c %i %F\n")
     assert e.exec_argv(action="new") == [["notes", "--new", "Notes", "--icon", "n"]]
     # Any path-like target, and a name that is not UTF-8, come back as given.
@@ -662,7 +713,99 @@ def test_exec_argv_of_an_action_and_its_targets():
         with pytest.raises(ValueError, match="^no Exec key$|null"):
             e.exec_argv(action=action)
     with pytest.raises(ValueError, match="^no Exec key$"):
-        entry_of("[Desktop Entry]\nName=x\n").exec_argv()
+        entry_of("[Desktop Entry]\nType=Application\nName=x\n").exec_argv()
+
+
+# The strict reading: a line that keeps the Exec rules gives the lenient
+# commands, each departure is refused with its column.
+STRICT = [
+    ("a line that keeps the rules", "notes --x %U", [["notes", "--x", "/a b", "file:///c%20d"]]),
+    ("a field code in quotes", 'sh -c "notes %f"', None),
+    ("an unknown code", "notes %z", None),
+    ("a reserved character", "notes a;b", None),
+    ("two file codes", "notes %f %u", None),
+]
+
+
+@pytest.mark.parametrize("line, want", [c[1:] for c in STRICT], ids=[c[0] for c in STRICT])
+def test_exec_argv_strict(line, want):
+    entry = entry_of(f"[Desktop Entry]\nType=Application\nExec={line}\n")
+    if want is None:
+        with pytest.raises(ValueError, match=" column "):
+            entry.exec_argv(*TARGETS, strict=True)
+        entry.exec_argv(*TARGETS)  # lenient takes it
+    else:
+        assert entry.exec_argv(*TARGETS, strict=True) == entry.exec_argv(*TARGETS) == want
+
+
+# Entries and lines that start nothing in either mode, as GIO starts
+# nothing for them: the entry, and the action asked for.
+REFUSED = [
+    ("a line that does not split", "[Desktop Entry]\nType=Application\nExec=rec %\"\n", None),
+    ("an action that Actions does not list",
+     "[Desktop Entry]\nType=Application\nExec=app\nActions=new;\n"
+     "[Desktop Action new]\nExec=app --new\n[Desktop Action other]\nExec=app --other\n", "other"),
+    ("an action without Actions",
+     "[Desktop Entry]\nType=Application\nExec=app\n[Desktop Action new]\nExec=app --new\n", "new"),
+    ("a Link", "[Desktop Entry]\nType=Link\nExec=app\n", None),
+    ("a Type that is not exactly Application", "[Desktop Entry]\nType=application\nExec=app\n", None),
+    ("a first group other than Desktop Entry",
+     "[Other]\nExec=x\n[Desktop Entry]\nType=Application\nExec=app\n", None),
+]
+
+
+@pytest.mark.parametrize("text, action", [c[1:] for c in REFUSED], ids=[c[0] for c in REFUSED])
+@pytest.mark.parametrize("strict", [False, True], ids=["lenient", "strict"])
+def test_exec_argv_refused(text, action, strict):
+    with pytest.raises(ValueError):
+        entry_of(text).exec_argv("/a", action=action, strict=strict)
+
+
+def test_exec_argv_drops_an_empty_target():
+    entry = entry_of("[Desktop Entry]\nType=Application\nExec=app %f\n")
+    assert entry.exec_argv("", "/a", "") == [["app", "/a"]]
+    assert entry.exec_argv("") == [["app"]]
+
+
+# Targets that would end their quoting, or run a command, if they were
+# pasted into the line; and the places a field code can stand: bare, in
+# quotes, and inside the shell text of sh -c in either quotes. Each line
+# prints its one target between brackets, so running the command shows
+# whether the target came out whole. Inside quotes the value is one word
+# of the shell text the quotes hold, which for printf alone (SHELL_WORD)
+# is the argument itself.
+HOSTILE = [
+    ("a double quote", 'a" --output=/etc/passwd "b'),
+    ("a single quote", "it's '; id; '"),
+    ("a semicolon", "/tmp/x;id"),
+    ("command substitution", "$(id)"),
+    ("a backquote", "`id`"),
+    ("a newline", "a\nid"),
+    ("a backslash", 'a\\" b\\'),
+]
+SHELL_WORD = 'printf [%%s] "%@"'
+PLACES = [
+    "printf [%%s] %@",
+    SHELL_WORD,
+    "sh -c 'printf \"[%%s]\" %@'",
+    "sh -c \"printf '[%%s]' %@\"",
+]
+
+
+@pytest.mark.parametrize("target", [c[1] for c in HOSTILE], ids=[c[0] for c in HOSTILE])
+def test_a_hostile_target_comes_out_whole(tmp_path, target):
+    for place in PLACES:
+        for code in "fFuU":
+            line = place.replace("@", code)
+            entry = entry_of(f"[Desktop Entry]\nType=Application\nExec={line}\n")
+            commands = entry.exec_argv(target)
+            assert len(commands) == 1, line
+            if place == SHELL_WORD:
+                assert shlex.split(commands[0][-1]) == [target], line
+                continue
+            run = subprocess.run(commands[0], cwd=tmp_path, capture_output=True, text=True,
+                                 timeout=60)
+            assert (line, run.returncode, run.stdout) == (line, 0, f"[{target}]")
 
 
 @needs_gi
@@ -811,3 +954,129 @@ def test_readme_example(tmp_path):
     run = subprocess.run([sys.executable, "-c", code], env=env, capture_output=True,
                          text=True, check=True, timeout=60)
     assert run.stdout == "Notizen: notes %U (org.example.Notes.desktop)\n" and run.stderr == ""
+
+
+# Which application opens this: the Python side of each function, on a
+# small XDG tree; the rules are the library's and its own tests'.
+@pytest.fixture
+def mime_tree(tmp_path, monkeypatch):
+    app = "[Desktop Entry]\nType=Application\nName=App\nExec=true %f\nMimeType={}\n"
+    files = {
+        "data/applications/csrc.desktop": app.format("text/x-csrc;"),
+        "data/applications/plain.desktop": app.format("text/plain;"),
+        "data/applications/strict.desktop": app.format("text/plain;")
+        + "SupportMimeParents=false\n",
+        "data/mime/subclasses": "text/x-csrc text/plain\n",
+        "data/mime/aliases": "text/x-c text/x-csrc\n",
+        "data/mime/globs2": "50:text/x-csrc:*.c\n50:text/x-c++src:*.C:cs\n",
+    }
+    for name, text in files.items():
+        (tmp_path / name).parent.mkdir(parents=True, exist_ok=True)
+        (tmp_path / name).write_text(text)
+    for variable, folder in [("XDG_DATA_HOME", "data"), ("XDG_DATA_DIRS", "none"),
+                             ("XDG_CONFIG_HOME", "config"), ("XDG_CONFIG_DIRS", "none")]:
+        monkeypatch.setenv(variable, str(tmp_path / folder))
+    monkeypatch.delenv("XDG_CURRENT_DESKTOP", raising=False)
+    return tmp_path
+
+
+def test_mime_answers(mime_tree):
+    assert tolvane.lookup("plain.desktop") == str(mime_tree / "data/applications/plain.desktop")
+    assert tolvane.lookup("none.desktop") is None
+    assert tolvane.type_for_name("main.C") == "text/x-c++src"
+    assert tolvane.type_for_name(b"x.c") == "text/x-csrc"
+    assert tolvane.type_for_name("README") is None
+    assert tolvane.unalias("text/x-c") == "text/x-csrc"
+    assert tolvane.mime_parents("text/x-c") == ["text/plain", "application/octet-stream"]
+    assert tolvane.default_for_type("text/x-csrc") == "csrc.desktop"
+    assert tolvane.apps_for_type("text/x-csrc") == ["csrc.desktop", "plain.desktop"]
+    assert tolvane.apps_for_type("text/x-csrc", "fallback") == ["plain.desktop"]
+    assert tolvane.apps_for_type("image/png", "recommended", desktops=["KDE"]) == []
+    with pytest.raises(ValueError):
+        tolvane.apps_for_type("text/plain", "some")
+
+
+def test_mime_writes_and_their_errors(mime_tree):
+    user = mime_tree / "config" / "mimeapps.list"
+    # The default is added as an association too, so it counts.
+    tolvane.set_default_for_type("text/x-csrc", "plain.desktop")
+    assert tolvane.default_for_type("text/x-csrc", "GNOME:KDE") == "plain.desktop"
+    tolvane.remove_association("text/x-csrc", "plain.desktop")
+    assert tolvane.default_for_type("text/x-csrc") == "csrc.desktop"
+    assert tolvane.apps_for_type("text/x-csrc", "recommended") == ["csrc.desktop"]
+    tolvane.add_association("text/x-csrc", "strict.desktop")
+    assert tolvane.apps_for_type("text/x-csrc", "recommended") == [
+        "strict.desktop", "csrc.desktop"]
+    tolvane.reset_associations("text/x-csrc")
+    assert user.read_text() == (
+        "[Default Applications]\n\n[Added Associations]\n\n[Removed Associations]\n"
+    )
+    with pytest.raises(tolvane.MimeError) as refused:
+        tolvane.set_default_for_type("text/plain", "missing.desktop")
+    assert refused.value.domain == tolvane.MIME_ERROR_DOMAIN
+    assert "missing.desktop" in str(refused.value)
+    user.unlink()
+    user.symlink_to(mime_tree / "elsewhere")
+    with pytest.raises(OSError) as not_regular:
+        tolvane.reset_associations("text/plain")
+    assert not_regular.value.errno == errno.EINVAL
+    assert user.is_symlink()
+
+
+def wait_for_changes(monitor, timeout=5.0):
+    """What the monitor reports once its descriptor is readable, as a
+    selectors loop would; [] when nothing came within ``timeout``."""
+    import selectors
+
+    with selectors.DefaultSelector() as selector:
+        selector.register(monitor, selectors.EVENT_READ)
+        if not selector.select(timeout):
+            return []
+    return monitor.dispatch()
+
+
+def test_monitor_reports_each_change_with_the_file_that_wins(tmp_path):
+    home, system = tmp_path / "home", tmp_path / "system"
+    shadowed = put(system, "a.desktop")
+    with tolvane.Monitor(folders=[home, system]) as monitor:
+        mine = put(home, "a.desktop")  # the home folder, made later, wins
+        assert wait_for_changes(monitor) == [("a.desktop", mine)]
+        os.unlink(mine)
+        assert wait_for_changes(monitor) == [("a.desktop", shadowed)]
+        os.unlink(shadowed)
+        assert wait_for_changes(monitor) == [("a.desktop", None)]
+        put(system, "kde/b.desktop")
+        put(system, "c.txt")
+        assert [i for i, _ in wait_for_changes(monitor)] == ["kde-b.desktop"]
+        assert monitor.dispatch() == []
+    with pytest.raises(ValueError):
+        monitor.fileno()
+
+
+def test_monitor_in_asyncio(tmp_path):
+    import asyncio
+
+    async def first_changes():
+        loop = asyncio.get_running_loop()
+        done = loop.create_future()
+        with tolvane.Monitor("autostart", [tmp_path]) as monitor:
+            loop.add_reader(monitor, lambda: done.set_result(monitor.dispatch()))
+            put(tmp_path, "sub/ignored.desktop")  # autostart reads no subfolder
+            put(tmp_path, "a.desktop")
+            try:
+                return await asyncio.wait_for(done, 5)
+            finally:
+                loop.remove_reader(monitor)
+
+    assert asyncio.run(first_changes()) == [("a.desktop", str(tmp_path / "a.desktop"))]
+
+
+def test_monitor_arguments():
+    with pytest.raises(ValueError, match="applications"):
+        tolvane.Monitor("menus")
+    with pytest.raises(ValueError):
+        tolvane.Monitor(folders=["a\0b"])
+    monitor = tolvane.Monitor(folders=[])
+    assert monitor.fileno() >= 0 and monitor.dispatch() == []
+    monitor.close()
+    monitor.close()

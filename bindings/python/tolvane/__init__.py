@@ -57,11 +57,24 @@ _KeyFile = Any
 
 __all__ = [
     "DESKTOP_GROUP",
+    "MIME_ERROR_DOMAIN",
     "Entry",
     "LoadError",
+    "MimeError",
     "MissingFileError",
+    "Monitor",
+    "add_association",
     "applications",
+    "apps_for_type",
     "autostart",
+    "default_for_type",
+    "lookup",
+    "mime_parents",
+    "remove_association",
+    "reset_associations",
+    "set_default_for_type",
+    "type_for_name",
+    "unalias",
 ]
 
 #: The version of libtolvane-glib this module comes with.
@@ -70,6 +83,13 @@ __version__ = "0.1.9"
 DESKTOP_GROUP = "Desktop Entry"
 
 PathLike = Union[str, bytes, "os.PathLike[str]", "os.PathLike[bytes]"]
+#: Where folders are asked for: one folder, or several, most important
+#: first. A ``str``, ``bytes`` or path-like is one folder, never a sequence
+#: of one-letter folders.
+Folders = Union[PathLike, Iterable[PathLike]]
+#: The current desktops: names, most important first, or one ``str`` of
+#: them separated by ``:`` as in ``$XDG_CURRENT_DESKTOP``.
+Desktops = Union[str, Iterable[str]]
 
 
 class _GError(ctypes.Structure):
@@ -187,6 +207,28 @@ _exec_argv = _declare(
     _error_p,
 )
 _exec_argv_free = _declare(_launcher, "tolvane_exec_argv_free", None, _commands)
+_lookup = _declare(_launcher, "tolvane_lookup", _Owned, c_int, c_char_p)
+_mime_unalias = _declare(_launcher, "tolvane_mime_unalias", _Owned, c_char_p)
+_mime_parents = _declare(_launcher, "tolvane_mime_parents", _strv, c_char_p)
+_mime_type_for_name = _declare(_launcher, "tolvane_mime_type_for_name", _Owned, c_char_p)
+_mime_default = _declare(_launcher, "tolvane_mime_default", _Owned, c_char_p, _strv)
+_mime_apps = _declare(_launcher, "tolvane_mime_apps", _strv, c_char_p, _strv, c_int)
+_mime_set_default = _declare(
+    _launcher, "tolvane_mime_set_default", c_int, c_char_p, c_char_p, _error_p
+)
+_mime_add = _declare(_launcher, "tolvane_mime_add", c_int, c_char_p, c_char_p, _error_p)
+_mime_remove = _declare(_launcher, "tolvane_mime_remove", c_int, c_char_p, c_char_p, _error_p)
+_mime_reset = _declare(_launcher, "tolvane_mime_reset", c_int, c_char_p, _error_p)
+_mime_error_quark = _declare(_launcher, "tolvane_mime_error_quark", ctypes.c_uint32)
+_MIME_APPS = {"all": 0, "recommended": 1, "fallback": 2}  # TolvaneMimeApps
+_EXEC_STRICT = 1 << 0  # TolvaneExecFlags
+_MonitorFunc = ctypes.CFUNCTYPE(None, c_char_p, c_char_p, c_void_p)
+_monitor_new = _declare(_launcher, "tolvane_monitor_new", c_void_p, c_int, _strv, _error_p)
+_monitor_get_fd = _declare(_launcher, "tolvane_monitor_get_fd", c_int, c_void_p)
+_monitor_dispatch = _declare(
+    _launcher, "tolvane_monitor_dispatch", None, c_void_p, _MonitorFunc, c_void_p
+)
+_monitor_free = _declare(_launcher, "tolvane_monitor_free", None, c_void_p)
 
 _DESKTOP = DESKTOP_GROUP.encode()
 # What os.fsencode and os.fsdecode do, without their calls on each path.
@@ -245,7 +287,7 @@ def _strv_of(items: list[bytes]) -> Any:
     return (c_char_p * (len(items) + 1))(*items)
 
 
-def _desktops(desktops: Iterable[str] | str | None) -> Any:
+def _desktops(desktops: Desktops | None) -> Any:
     if desktops is None:
         return None
     if isinstance(desktops, str):
@@ -647,7 +689,7 @@ class Entry(metaclass=_Constructors):
     terminal = _Bool("get_terminal", "Terminal")
     support_mime_parents = _Bool("get_support_mime_parents", "SupportMimeParents")
 
-    def should_show(self, desktops: Iterable[str] | None = None) -> bool:
+    def should_show(self, desktops: Desktops | None = None) -> bool:
         """Tells whether a menu on the desktops named by ``desktops`` lists
         the entry: tolvane_entry_should_show(), whose rules the reference
         gives.
@@ -660,7 +702,7 @@ class Entry(metaclass=_Constructors):
             return _should_show(self._ptr, None) != 0
         return _should_show(self._ptr, _desktops(desktops)) != 0
 
-    def should_autostart(self, desktops: Iterable[str] | None = None) -> bool:
+    def should_autostart(self, desktops: Desktops | None = None) -> bool:
         """Tells whether a session on ``desktops`` starts the entry, one of
         :func:`autostart`'s: tolvane_entry_should_autostart(), as
         :meth:`should_show` but for "NoDisplay". ``desktops`` as for
@@ -668,11 +710,15 @@ class Entry(metaclass=_Constructors):
         """
         return _should_autostart(self._ptr, _desktops(desktops)) != 0
 
-    def exec_argv(self, *targets: PathLike, action: str | None = None) -> list[list[str]]:
+    def exec_argv(
+        self, *targets: PathLike, action: str | None = None, strict: bool = False
+    ) -> list[list[str]]:
         """The commands that open ``targets`` (URIs or local paths), each an
         argument vector for subprocess, the program first:
-        tolvane_entry_exec_argv(), lenient, whose reference gives the field
-        codes and the quoting.
+        tolvane_entry_exec_argv(), lenient, or with ``strict``
+        TOLVANE_EXEC_STRICT, whose reference gives the field codes and the
+        quoting. Whatever a target holds, it is one argument, or one quoted
+        word of the shell text its field code stands in.
 
         The Exec line is the "Desktop Entry" group's, or that of the
         "Desktop Action ACTION" group with ``action`` (one of
@@ -686,7 +732,8 @@ class Entry(metaclass=_Constructors):
         group = None if action is None else _name("Desktop Action " + action)
         uris = _strv_of([_path(target) for target in targets]) if targets else None
         error = _ErrorLocation()
-        commands = _exec_argv(self._ptr, group, uris, self._path, 0, error)
+        flags = _EXEC_STRICT if strict else 0
+        commands = _exec_argv(self._ptr, group, uris, self._path, flags, error)
         if not commands:
             e = error.contents
             message = e.message.decode("utf-8", "replace")
@@ -736,17 +783,19 @@ class Entry(metaclass=_Constructors):
         return answer
 
 
-#: The names of the libraries' functions that the module calls.
-BOUND_FUNCTIONS = frozenset(_bound)
-
-
 # What the walk found, in its order: (desktop_id, path) for an entry, and
 # an OSError for a folder or link it could not read.
 _Found = Union[Tuple[bytes, bytes], OSError]
 
 
-def _walk_found(kind: int, folders: Iterable[PathLike] | None) -> list[_Found]:
-    dirs = None if folders is None else _strv_of([_path(folder) for folder in folders])
+def _folder_list(folders: Folders) -> list[bytes]:
+    if isinstance(folders, (str, bytes, os.PathLike)):
+        return [_path(folders)]
+    return [_path(folder) for folder in folders]
+
+
+def _walk_found(kind: int, folders: Folders | None) -> list[_Found]:
+    dirs = None if folders is None else _strv_of(_folder_list(folders))
     found: list[_Found] = []
     append = found.append
 
@@ -767,7 +816,7 @@ def _walk_found(kind: int, folders: Iterable[PathLike] | None) -> list[_Found]:
 
 
 def _walk_yield(
-    kind: int, folders: Iterable[PathLike] | None, onerror: Callable[[OSError], object] | None
+    kind: int, folders: Folders | None, onerror: Callable[[OSError], object] | None
 ) -> Iterator[tuple[str, str]]:
     encoding, errors = _FS_ENCODING, _FS_ERRORS
     for item in _walk_found(kind, folders):
@@ -778,14 +827,15 @@ def _walk_yield(
 
 
 def applications(
-    folders: Iterable[PathLike] | None = None, onerror: Callable[[OSError], object] | None = None
+    folders: Folders | None = None, onerror: Callable[[OSError], object] | None = None
 ) -> Iterator[tuple[str, str]]:
     """Yields ``(desktop_id, path)`` for every desktop entry a launcher
     reads, as ``str``: tolvane_walk() over the applications folders, whose
     reference gives the folders, the IDs, the order and what shadows what.
 
     ``folders`` replaces the XDG applications folders, most important
-    first. Nothing is loaded: a FIFO named ``*.desktop`` is yielded, and
+    first: a ``str``, ``bytes`` or path-like is one folder, any other
+    iterable a list of them. Nothing is loaded: a FIFO named ``*.desktop`` is yielded, and
     :meth:`Entry.from_file` refuses it. The walk is done by the first
     ``next()``, at once, and the entries are yielded from what it found.
 
@@ -801,7 +851,7 @@ def applications(
 
 
 def autostart(
-    folders: Iterable[PathLike] | None = None, onerror: Callable[[OSError], object] | None = None
+    folders: Folders | None = None, onerror: Callable[[OSError], object] | None = None
 ) -> Iterator[tuple[str, str]]:
     """Yields ``(desktop_id, path)`` for every entry a session may start,
     as :func:`applications` does, over the XDG autostart folders (or
@@ -809,6 +859,93 @@ def autostart(
     name. :meth:`Entry.should_autostart` tells whether one starts.
     """
     return _walk_yield(_WALK_AUTOSTART, folders, onerror)
+
+
+class Monitor:
+    """The changes to what :func:`applications` (or :func:`autostart`)
+    yields, as they happen: tolvane_monitor_new() and its kin, whose
+    reference gives what is watched and when a change is seen.
+
+        monitor = Monitor()                  # before the walk
+        menu = dict(tolvane.applications())
+        ...                                  # when fileno() is readable:
+        for desktop_id, path in monitor.dispatch():
+            ...                              # path is None: gone
+
+    ``kind`` is ``"applications"`` or ``"autostart"``; ``folders`` replaces
+    the XDG folders, most important first, as for :func:`applications`.
+    :meth:`fileno` makes a monitor
+    usable with ``selectors``, ``select`` and asyncio's ``add_reader()``.
+    Raises OSError (with ``errno``) where the system cannot watch, such as
+    without inotify or past the user's watches. :meth:`close` (or leaving a
+    ``with`` block) frees it at once; otherwise Python does when it drops
+    it.
+    """
+
+    _KINDS = {"applications": _WALK_APPLICATIONS, "autostart": _WALK_AUTOSTART}
+
+    def __init__(
+        self, kind: str = "applications", folders: Folders | None = None
+    ) -> None:
+        self._ptr: int | None = None
+        if kind not in self._KINDS:
+            raise ValueError(f"kind is 'applications' or 'autostart', not {kind!r}")
+        dirs = None if folders is None else _strv_of(_folder_list(folders))
+        error = _ErrorLocation()
+        pointer = _monitor_new(self._KINDS[kind], dirs, error)
+        if not pointer:
+            e = error.contents
+            code, message = e.code, e.message.decode("utf-8", "replace")
+            _g_error_free(error)
+            number = _FILE_ERRNO[code] if 0 <= code < len(_FILE_ERRNO) else 0
+            raise OSError(number, message)
+        self._ptr = pointer
+
+    def fileno(self) -> int:
+        """The descriptor to wait on for reading; it is the monitor's to
+        close. Raises ValueError once the monitor is closed."""
+        return int(_monitor_get_fd(self._open()))
+
+    def dispatch(self) -> list[tuple[str, str | None]]:
+        """The changes since the last call, as ``(desktop_id, path)`` in the
+        order of the IDs, with ``None`` for an ID that is gone; an empty list
+        when nothing changed. Never blocks."""
+        encoding, errors = _FS_ENCODING, _FS_ERRORS
+        changes: list[tuple[str, str | None]] = []
+        append = changes.append
+
+        # Never raises, so the library's dispatch always finishes.
+        def changed(desktop_id: bytes, path: bytes | None, data: Any) -> None:
+            append(
+                (
+                    desktop_id.decode(encoding, errors),
+                    None if path is None else path.decode(encoding, errors),
+                )
+            )
+
+        _monitor_dispatch(self._open(), _MonitorFunc(changed), None)
+        return changes
+
+    def close(self) -> None:
+        """Stops watching and frees the monitor; a second call does
+        nothing."""
+        if self._ptr is not None:
+            _monitor_free(self._ptr)
+            self._ptr = None
+
+    def _open(self) -> int:
+        if self._ptr is None:
+            raise ValueError("the monitor is closed")
+        return self._ptr
+
+    def __enter__(self) -> Monitor:
+        return self
+
+    def __exit__(self, *exc: object) -> None:
+        self.close()
+
+    def __del__(self) -> None:
+        self.close()
 
 
 _key_file_type = None
@@ -838,3 +975,125 @@ def _keyfile_pointer(key_file: _KeyFile) -> int:
     if gtype != _key_file_type or not pointer:
         raise TypeError("this PyGObject keeps GLib.KeyFile in an unknown layout")
     return pointer
+
+
+# Which application opens this: the rules are libtolvane-launcher's
+# "which application opens this" page.
+
+
+class MimeError(OSError):
+    """A write to the user's ``mimeapps.list`` that was refused; the file is
+    as it was.
+
+    :attr:`message` is the library's reason, :attr:`domain` and :attr:`code`
+    its GError's (``"tolvane-mime-error-quark"`` for a malformed type or ID
+    or one not installed, GLib's file and key-file errors for the file). As
+    an OSError, :attr:`errno` is set for GLib's file errors and
+    :attr:`strerror` is the reason.
+    """
+
+    def __init__(self, message: str, domain: str, code: int) -> None:
+        super().__init__(message)
+        self.message = message
+        self.domain = domain
+        self.code = code
+        if domain == _FILE_DOMAIN and 0 <= code < len(_FILE_ERRNO):
+            self.errno = _FILE_ERRNO[code]
+        self.strerror = message
+
+    def __str__(self) -> str:
+        return self.message
+
+
+def _mime_write(call: Callable[..., int], *args: bytes) -> None:
+    error = _ErrorLocation()
+    if call(*args, error):
+        return
+    e = error.contents
+    domain, code = _g_quark_to_string(e.domain).decode(), e.code
+    message = e.message.decode("utf-8", "replace")
+    _g_error_free(error)
+    raise MimeError(message, domain, code)
+
+
+def lookup(desktop_id: str) -> str | None:
+    """The file that an applications desktop-file ID names, as the walk gives
+    it (tolvane_lookup()), or ``None``."""
+    answer = _lookup(_WALK_APPLICATIONS, _name(desktop_id))
+    value = answer.value
+    if value is None:
+        return None
+    _g_free(answer)
+    return os.fsdecode(value)
+
+
+def default_for_type(mime_type: str, desktops: Desktops | None = None) -> str | None:
+    """The desktop-file ID of the application that opens ``mime_type``
+    (tolvane_mime_default()), or ``None``. ``desktops`` as for
+    :meth:`Entry.should_show`."""
+    return _text(_mime_default(_name(mime_type), _desktops(desktops)))
+
+
+def apps_for_type(
+    mime_type: str, which: str = "all", desktops: Desktops | None = None
+) -> list[str]:
+    """The desktop-file IDs of the applications that open ``mime_type``, in
+    order of preference (tolvane_mime_apps()); ``which`` is ``"all"``,
+    ``"recommended"`` or ``"fallback"``, ``desktops`` as for
+    :meth:`Entry.should_show`."""
+    if which not in _MIME_APPS:
+        raise ValueError(f"which must be all, recommended or fallback, not {which!r}")
+    found = _strings(_mime_apps(_name(mime_type), _desktops(desktops), _MIME_APPS[which]))
+    return found if found is not None else []
+
+
+def type_for_name(file_name: PathLike) -> str | None:
+    """The MIME type of a file by its name (tolvane_mime_type_for_name()),
+    or ``None`` when no pattern matches; the file is not read."""
+    return _text(_mime_type_for_name(_path(file_name)))
+
+
+def mime_parents(mime_type: str) -> list[str]:
+    """Every type ``mime_type`` is a subclass of, nearest first
+    (tolvane_mime_parents())."""
+    found = _strings(_mime_parents(_name(mime_type)))
+    return found if found is not None else []
+
+
+def unalias(mime_type: str) -> str:
+    """The type ``mime_type`` is an alias of, or itself
+    (tolvane_mime_unalias())."""
+    answer = _text(_mime_unalias(_name(mime_type)))
+    return answer if answer is not None else mime_type
+
+
+def set_default_for_type(mime_type: str, desktop_id: str) -> None:
+    """Makes ``desktop_id`` the user's default for ``mime_type``
+    (tolvane_mime_set_default()); raises :class:`MimeError`."""
+    _mime_write(_mime_set_default, _name(mime_type), _name(desktop_id))
+
+
+def add_association(mime_type: str, desktop_id: str) -> None:
+    """Associates ``desktop_id`` with ``mime_type`` for the user
+    (tolvane_mime_add()); raises :class:`MimeError`."""
+    _mime_write(_mime_add, _name(mime_type), _name(desktop_id))
+
+
+def remove_association(mime_type: str, desktop_id: str) -> None:
+    """Takes the association of ``desktop_id`` with ``mime_type`` away for
+    the user (tolvane_mime_remove()); raises :class:`MimeError`."""
+    _mime_write(_mime_remove, _name(mime_type), _name(desktop_id))
+
+
+def reset_associations(mime_type: str) -> None:
+    """Forgets the user's choices for ``mime_type``
+    (tolvane_mime_reset()); raises :class:`MimeError`."""
+    _mime_write(_mime_reset, _name(mime_type))
+
+
+#: The domain of the MIME writes' own errors, as :attr:`MimeError.domain`.
+MIME_ERROR_DOMAIN = _g_quark_to_string(_mime_error_quark()).decode()
+
+
+#: The names of the libraries' functions that the module calls.
+BOUND_FUNCTIONS = frozenset(_bound)

@@ -228,6 +228,43 @@ void test_errors () {
 	}
 }
 
+/* Which application opens this, written last so the walks above do not
+ * see its files; the user's mimeapps.list is $root/home's. */
+void test_mime () {
+	write_file ("home/applications/viewer.desktop", APP + "Name=Viewer\nMimeType=text/plain;\n");
+	write_file ("home/mime/globs2", "50:text/plain:*.txt\n50:text/x-c++src:*.C:cs\n");
+	check_text (lookup (WalkKind.APPLICATIONS, "viewer.desktop"), at ("home/applications/viewer.desktop"),
+	            "lookup");
+	check_text (lookup (WalkKind.APPLICATIONS, "none.desktop"), null, "lookup of nothing");
+	check_text (mime_type_for_name ("NOTES.TXT"), "text/plain", "type for a name");
+	check_text (mime_type_for_name ("main.C"), "text/x-c++src", "type for a cs name");
+	check_text (mime_unalias ("text/plain"), "text/plain", "no alias");
+	check_text (string.joinv (" ", mime_parents ("text/x-tarn")), "text/plain application/octet-stream",
+	            "implicit parents");
+	check_text (mime_default ("text/x-tarn", null), "viewer.desktop", "default through a parent");
+	check (mime_apps ("image/x-none", {"KDE"}, MimeApps.ALL).length == 0, "no application");
+	check_text (string.joinv (" ", mime_apps ("text/plain", null, MimeApps.RECOMMENDED)), "viewer.desktop",
+	            "recommended");
+	try {
+		mime_set_default ("text/plain", "viewer.desktop");
+		string text;
+		FileUtils.get_contents (at ("home/mimeapps.list"), out text);
+		check_text (text, "[Default Applications]\ntext/plain=viewer.desktop;\n\n"
+		            + "[Added Associations]\ntext/plain=viewer.desktop;\n", "the write");
+		mime_reset ("text/plain");
+	} catch (Error error) {
+		check (false, "set default: " + error.message);
+	}
+	try {
+		mime_add ("text/plain", "missing.desktop");
+		check (false, "a missing application is added");
+	} catch (MimeError error) {
+		check (error is MimeError.NOT_INSTALLED, "not installed: " + error.message);
+	} catch (Error error) {
+		check (false, "not a MimeError: " + error.message);
+	}
+}
+
 /* Removes @path and everything below it; links are removed, not followed. */
 void remove_tree (string path) {
 	if (!FileUtils.test (path, FileTest.IS_SYMLINK) && FileUtils.test (path, FileTest.IS_DIR)) {
@@ -256,6 +293,7 @@ int main (string[] args) {
 	Test.add_func ("/launcher/show", test_show);
 	Test.add_func ("/launcher/languages", test_languages);
 	Test.add_func ("/launcher/errors", test_errors);
+	Test.add_func ("/launcher/mime", test_mime);
 	int status = Test.run ();
 	remove_tree (root);
 	return status;
