@@ -559,7 +559,7 @@ other_invalid (const std::string &program, const std::string &path,
                      &status, NULL))
     return std::nullopt;
   *output = out != NULL ? out : "";
-  return !g_spawn_check_wait_status (status, NULL);
+  return !(WIFEXITED (status) && WEXITSTATUS (status) == 0);
 }
 
 std::string
