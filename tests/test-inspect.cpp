@@ -2180,3 +2180,24 @@ TEST_F (Inspector, ValidatePrintsEachProblemAtItsPlace)
   EXPECT_EQ (inspect ({ "--validate", "--argv", good }).status, 2);
   EXPECT_EQ (inspect ({ "-q", good }).status, 2);
 }
+
+// The validator's table through the tool: each row's code at its line and
+// column, with its severity.
+TEST_F (Inspector, ValidateTableGivesEachCodeAtItsPlace)
+{
+  TempTree tree;
+  for (const Broken &b : validate_cases (TOLVANE_VALIDATE_CASES))
+    {
+      SCOPED_TRACE (b.name);
+      std::string path = tree.file (case_name (b.name) + "/" + b.file, b.text);
+      Outcome got = inspect ({ "--validate", path });
+      EXPECT_EQ (got.status, b.severity == "error" ? 1 : 0) << got.err;
+      std::string line = path + ":" + std::to_string (b.line) + ":" +
+                         std::to_string (b.column) + ": " + b.severity + ": ";
+      size_t at = got.out.find (line);
+      EXPECT_NE (at, std::string::npos) << got.out;
+      if (at != std::string::npos)
+        EXPECT_NE (got.out.find ("[" + b.code + "]\n", at), std::string::npos)
+            << got.out;
+    }
+}
