@@ -1075,10 +1075,10 @@ Validator::check_list (const Line *line, const KeySpec *spec)
         }
       if (*p != ';')
         {
-          if (item->len == 0)
-            item_column = column_at (
-                line->text, g_array_index (v.from, guint,
-                                           MIN (index - 1, v.from->len - 1)));
+          /* A value that is not UTF-8 may start inside a character. */
+          if (item->len == 0 && index > 0 && index <= v.from->len)
+            item_column = column_at (line->text,
+                                     g_array_index (v.from, guint, index - 1));
           g_string_append_c (item, *p);
           ended = false;
           continue;
