@@ -487,6 +487,14 @@ is_group_name (const gchar *name)
   return true;
 }
 
+/* A repeated group has no table of its own. */
+void
+unref_keys (gpointer table)
+{
+  if (table != NULL)
+    g_hash_table_unref (static_cast<GHashTable *> (table));
+}
+
 /* A line of the file once read. */
 enum class Kind : guint8
 {
@@ -540,7 +548,7 @@ public:
         lines_ (g_array_new (FALSE, TRUE, sizeof (Line))),
         groups_ (g_array_new (FALSE, TRUE, sizeof (Group))),
         problems_ (g_array_new (FALSE, TRUE, sizeof (Stored))),
-        keys_ (g_hash_table_new_full (g_str_hash, g_str_equal, g_free, NULL)),
+        keys_ (g_ptr_array_new_with_free_func (unref_keys)),
         group_names_ (g_hash_table_new (g_str_hash, g_str_equal))
   {
   }
@@ -560,7 +568,7 @@ public:
     g_array_unref (lines_);
     g_array_unref (groups_);
     g_array_unref (problems_);
-    g_hash_table_unref (keys_);
+    g_ptr_array_unref (keys_);
     g_hash_table_unref (group_names_);
   }
   Validator (const Validator &) = delete;
@@ -602,8 +610,9 @@ private:
   GArray *lines_;
   GArray *groups_;
   GArray *problems_;
-  /* "GROUP-INDEX\x1fKEY" to the last line that sets it. */
-  GHashTable *keys_;
+  /* For each group, by its index, the first of its name's: each key to
+   * the index of the last line that sets it. */
+  GPtrArray *keys_;
   GHashTable *group_names_;
   const gchar *group_ = NULL; // the group being checked
   guint8 type_ = ALL;         // the entry's type, ALL when unknown
@@ -733,6 +742,8 @@ Validator::read_line (Line *line)
           if (again)
             g.first = GPOINTER_TO_INT (first);
           g_array_append_val (groups_, g);
+          g_ptr_array_add (
+              keys_, again ? NULL : g_hash_table_new (g_str_hash, g_str_equal));
           line->group = static_cast<gint> (groups_->len - 1);
           if (!again)
             g_hash_table_insert (group_names_, g.name,
@@ -805,23 +816,23 @@ Validator::read_line (Line *line)
                 key);
     }
 
-  gint first = g_array_index (groups_, Group, group).first;
-  gchar *id = g_strdup_printf ("%d\x1f%s", first, key);
+  GHashTable *keys = static_cast<GHashTable *> (
+      g_ptr_array_index (keys_, g_array_index (groups_, Group, group).first));
   gpointer before = NULL;
-  if (g_hash_table_lookup_extended (keys_, id, NULL, &before))
+  if (g_hash_table_lookup_extended (keys, key, NULL, &before))
     report (TOLVANE_PROBLEM_ERROR, false, line, indent + 1, "duplicate-key",
             "the key \"%s\" is already at line %u", key,
             g_array_index (lines_, Line, GPOINTER_TO_UINT (before)).number);
-  g_hash_table_replace (keys_, id, GUINT_TO_POINTER (line->number - 1));
+  g_hash_table_insert (keys, line->key, GUINT_TO_POINTER (line->number - 1));
 }
 
 const Line *
 Validator::lookup (gint group, const gchar *key) const
 {
-  g_autofree gchar *id = g_strdup_printf (
-      "%d\x1f%s", g_array_index (groups_, Group, group).first, key);
+  GHashTable *keys = static_cast<GHashTable *> (
+      g_ptr_array_index (keys_, g_array_index (groups_, Group, group).first));
   gpointer index = NULL;
-  if (!g_hash_table_lookup_extended (keys_, id, NULL, &index))
+  if (!g_hash_table_lookup_extended (keys, key, NULL, &index))
     return NULL;
   return &g_array_index (lines_, Line, GPOINTER_TO_UINT (index));
 }
@@ -829,14 +840,19 @@ Validator::lookup (gint group, const gchar *key) const
 Value
 Validator::unescape (const Line *line, gsize start, gsize end, bool list) const
 {
-  Value v = { g_string_new (NULL), g_array_new (FALSE, FALSE, sizeof (guint)),
-              0, true };
+  Value v = { g_string_sized_new (end - start + 1),
+              g_array_sized_new (FALSE, FALSE, sizeof (guint), end - start), 0,
+              true };
+  /* At most one character a byte: written in place, then cut. */
+  g_array_set_size (v.from, end - start);
+  guint *from_of = &g_array_index (v.from, guint, 0);
+  guint n = 0;
   const gchar *text = line->text;
   for (gsize i = start; i < end; i++)
     {
       guint from = static_cast<guint> (i);
       if (!continues (text[i]))
-        g_array_append_val (v.from, from);
+        from_of[n++] = from;
       if (text[i] != '\\')
         {
           g_string_append_c (v.text, text[i]);
@@ -856,13 +872,13 @@ Validator::unescape (const Line *line, gsize start, gsize end, bool list) const
         {
           /* Kept escaped, one character each: the list splits on the
            * others. */
-          guint next = from + 1;
-          g_array_append_val (v.from, next);
+          from_of[n++] = from + 1;
           g_string_truncate (v.text, v.text->len - 1);
           g_string_append (v.text, "\\;");
         }
       i++;
     }
+  g_array_set_size (v.from, n);
   return v;
 }
 
