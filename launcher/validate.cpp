@@ -30,11 +30,13 @@
  *
  * The rules are those of the Desktop Entry format, version 1.5, with the
  * registered categories and desktop names of the menu format, and this
- * library's application section. The reference's validation page lists
- * every code with its rule, severity and an example.
+ * library's application section. The
+ * [validation page][tolvane-launcher-validation] lists every code with its
+ * rule, severity, an example and desktop-file-validate's message.
  *
  * - The text: UTF-8, LF line endings, group headers, key names of `A-Z`,
- *   `a-z`, `0-9` and `-` with a locale `lang_COUNTRY.ENCODING@MODIFIER`,
+ *   `a-z`, `0-9` and `-`, a locale in brackets (one that is not
+ *   `lang_COUNTRY.ENCODING@MODIFIER` a warning),
  *   the escapes `\s`, `\n`, `\t`, `\r`, `\\` (and `\;` in lists), no key
  *   or group twice, no key before the first group. Where GKeyFile would
  *   refuse the file, the problem is at the line that it refuses.
@@ -43,9 +45,10 @@
  *   not `DBusActivatable`, `URL` for a link.
  * - Each known key's value type: boolean (`true` or `false`; `1` and `0`
  *   are deprecated), string (ASCII), localestring, lists (a missing
- *   trailing `;` is a hint). Keys of another type of entry are warnings,
- *   deprecated keys and values warnings that %TOLVANE_VALIDATE_NO_DEPRECATED
- *   leaves out; an unknown key is an error unless it starts with `X-`.
+ *   trailing `;` is a hint); a locale only on localestring keys. A key of
+ *   another type of entry is an error; deprecated keys and values are
+ *   warnings that %TOLVANE_VALIDATE_NO_DEPRECATED leaves out; an unknown
+ *   key is an error unless it starts with `X-`.
  * - `Version` is one of 1.0 to 1.5; `Categories` are registered, an
  *   additional category comes with a main one it belongs to, a reserved one
  *   with `OnlyShowIn`; `OnlyShowIn` and `NotShowIn` name registered
@@ -56,9 +59,12 @@
  *   its errors at the column where it is found); deprecated field codes are
  *   warnings.
  * - `Icon` is an absolute path or a name without `.png`, `.svg` or
- *   `.xpm`; `MimeType` lists types `media/subtype`; `Implements` lists
- *   D-Bus interface names; with `DBusActivatable=true` the file's name is a
- *   D-Bus well-known name.
+ *   `.xpm`; `Path` is an absolute path; `Exec`, `TryExec`, `Path` and
+ *   `URL` are not empty; `MimeType` lists types `media/subtype`;
+ *   `Implements` lists D-Bus interface names; with `DBusActivatable=true` the
+ * file's name is a D-Bus well-known name; the file's name ends with `.desktop`,
+ * or
+ *   `.directory` for a `Directory`.
  * - The application section: one of its groups, with its keys and types.
  *
  * The validator reads no other file and runs nothing: `TryExec` is not
@@ -1209,6 +1215,12 @@ Validator::check_item (const Line *line, const KeySpec *spec, const gchar *item,
                 "has none, a path is absolute",
                 item);
     }
+  else if (strcmp (key, "Path") == 0 && *item != '\0' &&
+           !g_path_is_absolute (item))
+    report (TOLVANE_PROBLEM_WARNING, false, line, column, "path-not-absolute",
+            "the working folder \"%s\" is not an absolute path: it would "
+            "depend on the launcher's own",
+            item);
   else if (*item == '\0' &&
            (strcmp (key, "Exec") == 0 || strcmp (key, "TryExec") == 0 ||
             strcmp (key, "URL") == 0 || strcmp (key, "Path") == 0))
