@@ -321,20 +321,88 @@ other_validator ()
   return found != NULL ? found : "";
 }
 
-// The corpus files the two judge otherwise, each with the rule that
-// decides, by its path below the corpus.
-const std::map<std::string, std::string> kCorpusDiffers = {
-  { "kdeconnect/org.kde.kdeconnect-settings.desktop",
-    "SingleMainWindow, a key of version 1.5" },
-  { "kdeconnect/org.kde.kdeconnect.sms.desktop",
-    "SingleMainWindow, a key of version 1.5" },
-  { "systemsettings/systemsettings.desktop",
-    "SingleMainWindow, a key of version 1.5" },
-  { "systemsettings/kdesystemsettings.desktop",
-    "SingleMainWindow, a key of version 1.5" },
-  { "gnome-terminal/org.gnome.Terminal.Preferences.desktop",
-    "SingleMainWindow, a key of version 1.5" },
+// Where the two judge a file otherwise, the rule that decides, found in
+// the file itself, so that any corpus can be compared: the errors
+// desktop-file-validate gives under version 1.4's rules that version 1.5
+// lifts, by a piece of its message; and the errors here for rules it does
+// not check, by code.
+const std::pair<const char *, const char *> kVersion15[] = {
+  { "key \"SingleMainWindow\"", "SingleMainWindow, a key of version 1.5" },
+  { "value \"1.5\" for key \"Version\"", "Version=1.5" },
 };
+
+const std::map<std::string, std::string> kUnchecked = {
+  { "nul-byte", "a NUL byte, past which GKeyFile reads no line" },
+  { "invalid-escape", "an escape GKeyFile refuses in a value" },
+  { "no-desktop-entry-group", "no Desktop Entry group: it does not load" },
+  { "missing-exec", "Exec, required of an application" },
+  { "missing-url", "URL, required of a link" },
+  { "unsupported-encoding", "an Encoding other than UTF-8" },
+  { "non-ascii-string", "a value of type string is ASCII" },
+  { "control-character", "a value holds no control character" },
+  { "empty-value", "an empty Exec, TryExec, Path or URL" },
+  { "invalid-mime-type", "a MIME type is media/subtype" },
+  { "invalid-interface-name", "Implements lists D-Bus interface names" },
+  { "localized-key-not-localestring", "a translated key of the application "
+                                      "section" },
+  { "exec-field-code-in-quotes", "the Exec line's strict rules" },
+  { "exec-list-code-not-alone", "the Exec line's strict rules" },
+  { "exec-equals-in-program", "the Exec line's strict rules" },
+  { "exec-empty", "the Exec line's strict rules" },
+  { "exec-reserved-character", "the Exec line's strict rules" },
+  { "exec-too-long", "the Exec line's strict rules" },
+};
+
+// desktop-file-validate's error lines for @path, without the file's name.
+std::vector<std::string>
+error_lines (const std::string &output)
+{
+  std::vector<std::string> errors;
+  g_auto (GStrv) lines = g_strsplit (output.c_str (), "\n", -1);
+  for (gchar **line = lines; *line != NULL; line++)
+    if (const char *at = strstr (*line, ": error: "))
+      errors.emplace_back (at + 2);
+  return errors;
+}
+
+// Why the two judge @path otherwise, or "" when no rule decides.
+std::string
+named_rule (const std::string &path, bool theirs_invalid,
+            const std::string &output)
+{
+  std::string why;
+  if (theirs_invalid)
+    {
+      for (const std::string &error : error_lines (output))
+        {
+          const char *rule = NULL;
+          for (const auto &[piece, name] : kVersion15)
+            if (error.find (piece) != std::string::npos)
+              rule = name;
+          if (rule == NULL)
+            return "";
+          if (why.find (rule) == std::string::npos)
+            why += std::string (why.empty () ? "" : "; ") + rule;
+        }
+      return why;
+    }
+  std::set<std::string> codes;
+  tolvane_validate (
+      path.c_str (), TOLVANE_VALIDATE_NONE,
+      [] (const TolvaneProblem *p, gpointer data) {
+        if (p->severity == TOLVANE_PROBLEM_ERROR)
+          static_cast<std::set<std::string> *> (data)->insert (p->code);
+      },
+      &codes, NULL);
+  for (const std::string &code : codes)
+    {
+      auto rule = kUnchecked.find (code);
+      if (rule == kUnchecked.end ())
+        return "";
+      why += (why.empty () ? "" : "; ") + code + ": " + rule->second;
+    }
+  return why;
+}
 
 TEST (CompareCorpus, SameVerdictOrNamedRule)
 {
@@ -346,29 +414,30 @@ TEST (CompareCorpus, SameVerdictOrNamedRule)
   std::vector<std::string> files = corpus_files (source);
   if (files.empty ())
     GTEST_SKIP () << "no desktop entries: set TOLVANE_CORPUS";
+  int disagree = 0;
   for (const std::string &path : files)
     {
-      std::string rel = path;
-      for (const std::string &root : source.roots)
-        if (rel.rfind (root + "/", 0) == 0)
-          rel = rel.substr (root.size () + 1);
       std::string output;
       std::optional<bool> invalid = other_invalid (program, path, &output);
       ASSERT_TRUE (invalid.has_value ()) << "cannot run " << program;
       bool ours = !tolvane_validate (path.c_str (), TOLVANE_VALIDATE_NONE, NULL,
                                      NULL, NULL);
-      auto named = kCorpusDiffers.find (rel);
       if (*invalid == ours)
-        EXPECT_EQ (named, kCorpusDiffers.end ())
-            << rel << ": both agree, yet it is named: " << named->second;
-      else if (named == kCorpusDiffers.end ())
-        ADD_FAILURE () << rel << ": desktop-file-validate calls it "
+        continue;
+      disagree++;
+      std::string rule = named_rule (path, *invalid, output);
+      if (rule.empty ())
+        ADD_FAILURE () << escaped (path) << ": desktop-file-validate calls it "
                        << (*invalid ? "invalid" : "valid") << ", this "
-                       << (ours ? "invalid" : "valid") << "\n"
+                       << (ours ? "invalid" : "valid")
+                       << ", and no rule is named for it\n"
                        << output;
       else
-        printf ("%s: %s\n", rel.c_str (), named->second.c_str ());
+        printf ("%s: %s calls it invalid: %s\n", path.c_str (),
+                *invalid ? "desktop-file-validate" : "this validator",
+                rule.c_str ());
     }
+  printf ("%d of %zu files judged otherwise\n", disagree, files.size ());
 }
 
 // Each broken entry and each good one: the two agree, or the row names
