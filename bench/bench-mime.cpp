@@ -7,9 +7,11 @@
 // written by update-desktop-database), once as it is and once with every
 // entry twice. Each process runs under callgrind, and every instruction it
 // executes counts, its start included: a file manager or xdg-open asks
-// this once per process. Usage:
+// this once per process. The same process asking nothing is counted too:
+// what both pay to start (the loader, GLib's and this program's start) is
+// no contender's work, so their ratio above it is printed as well. Usage:
 //   bench-mime [--type=TYPE]
-// Internally, --child=library|gio --type=TYPE asks one contender.
+// Internally, --child=library|gio|none --type=TYPE asks one contender.
 #include "corpus.h"
 #include "tolvane-launcher.h"
 
@@ -37,7 +39,7 @@ child (const char *who, const char *type)
       found = chosen != NULL;
       n = g_strv_length (all);
     }
-  else
+  else if (strcmp (who, "gio") == 0)
     {
       g_autoptr (GAppInfo) chosen =
           g_app_info_get_default_for_type (type, FALSE);
@@ -209,8 +211,10 @@ main (int argc, char **argv)
   printf ("which application opens %s: the default and all applications,\n"
           "one cold process each under callgrind, every instruction\n\n",
           type);
-  printf ("%8s %14s %14s %8s   %s\n", "entries", "library", "GIO", "ratio",
-          "answers (default found, applications), library / GIO");
+  printf ("%8s %14s %14s %8s %8s   %s\n", "entries", "library", "GIO", "ratio",
+          "above",
+          "answers (default found, applications), "
+          "library / GIO");
   gint64 first[2] = { 0, 0 };
   gsize first_n = 0;
   for (int copies = 1; copies <= 2; copies++)
@@ -225,14 +229,21 @@ main (int argc, char **argv)
       std::string lib_answer, gio_answer;
       gint64 lib = count (self, "library", type, root, &lib_answer);
       gint64 gio = count (self, "gio", type, root, &gio_answer);
+      std::string none_answer;
+      gint64 none = count (self, "none", type, root, &none_answer);
       remove_tree (root);
-      if (lib < 0 || gio < 0)
+      if (lib < 0 || gio < 0 || none < 0)
         return 2;
       gsize n = files.size () * copies;
       printf ("%8zu %14" G_GINT64_FORMAT " %14" G_GINT64_FORMAT
-              " %8.3f   %s / %s\n",
-              n, lib, gio, (double) lib / gio, lib_answer.c_str (),
+              " %8.3f %8.3f   %s / %s\n",
+              n, lib, gio, (double) lib / gio,
+              (double) (lib - none) / (gio - none), lib_answer.c_str (),
               gio_answer.c_str ());
+      if (copies == 2)
+        printf ("\nabove: the ratio above a process that asks nothing, "
+                "%" G_GINT64_FORMAT " instructions\n",
+                none);
       if (copies == 1)
         {
           first[0] = lib, first[1] = gio;

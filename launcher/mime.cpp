@@ -64,13 +64,24 @@
  * offered for types. tolvane_lookup() gives the file of an ID.
  *
  * The types an application opens come from its own `MimeType` list, each
- * unaliased: every file of the walk is read, and parsed when a line of it
- * that starts with `MimeType` names the type asked, a parent or an alias
- * of either (or when a `mimeapps.list` names its ID); a file that names
- * none of them cannot list them. A folder's `mimeinfo.cache` is never
- * read, as nothing proves it up to date (an entry dropped into a folder,
- * or edited since, is not in it), so a folder without one gives the same
- * answers as a folder with a fresh one.
+ * unaliased. Every file of the walk is read, and parsed only when a line
+ * of it whose key starts with `MimeType` (after the blanks the parser
+ * skips, in any group) names the type asked, a parent or an alias of
+ * either, or when a `mimeapps.list` adds or removes its ID: a file that
+ * names none of them cannot list them, and only its ID is kept. Those
+ * files are parsed when a question reaches them, so a default that no
+ * `mimeapps.list` names costs the parse of the first alone. A folder's
+ * `mimeinfo.cache` is never read, as nothing proves it up to date (an
+ * entry dropped into a folder, or edited since, is not in it), so a folder
+ * without one gives the same answers as a folder with a fresh one.
+ *
+ * A cold process that asks the default and then all the applications for
+ * `text/plain`, over 201 real entries, executes 0.74 times the
+ * instructions of GIO's asking the same with a fresh cache, 0.62 times
+ * above the start both pay (`./run bench mime`). Most of what remains is
+ * the parse of the entries that list the type, which GIO parses too, and
+ * the walk; each entry more costs about as many instructions as it costs
+ * GIO.
  *
  * # mimeapps.list
  *
@@ -176,15 +187,22 @@ namespace
 /* As much as an entry may hold: more than any of these files needs. */
 constexpr gsize kMaxFile = TOLVANE_ENTRY_MAX_SIZE;
 
+/* Most entries fit a buffer of this size on the stack, as for the loads. */
+constexpr gsize kOnStack = 16384;
+
 const gchar kDefaultGroup[] = "Default Applications";
 const gchar kAddedGroup[] = "Added Associations";
 const gchar kRemovedGroup[] = "Removed Associations";
 
-/* The regular file at @path whole, or NULL with @error set. Looked at
- * before it is opened and checked after, as the loads do, so no FIFO or
- * device is ever opened. */
-gchar *
-read_bounded (const gchar *path, gsize *length, GError **error)
+/* The regular file at @path whole, NUL-terminated, or NULL with @error
+ * set: into @small (@small_size bytes) when it fits, else into a buffer
+ * left in *@big for the caller to free. Looked at before it is opened and
+ * checked after, as the loads do, so no FIFO or device is ever opened. A
+ * walk reads every entry, and most fit on the caller's stack: a heap
+ * buffer for each cost more than the read. */
+const gchar *
+read_regular (const gchar *path, gchar *small, gsize small_size, gchar **big,
+              gsize *length, GError **error)
 {
   GStatBuf seen;
   if (g_stat (path, &seen) != 0)
@@ -219,9 +237,16 @@ read_bounded (const gchar *path, gsize *length, GError **error)
   else
     {
       /* The size fstat saw, and one byte more to see the end; a file that
-       * grew since is read on, up to one byte past the limit. */
+       * grew since is read on, up to one byte past the limit. One more
+       * byte again holds the NUL. */
       gsize capacity = (gsize) opened.st_size + 1, used = 0;
-      data = static_cast<gchar *> (g_malloc (capacity + 1));
+      if (capacity + 1 <= small_size)
+        {
+          data = small;
+          capacity = small_size - 1;
+        }
+      else
+        data = *big = static_cast<gchar *> (g_malloc (capacity + 1));
       for (;;)
         {
           if (used == capacity)
@@ -229,7 +254,11 @@ read_bounded (const gchar *path, gsize *length, GError **error)
               if (capacity > kMaxFile)
                 break;
               capacity = MIN (capacity * 2, kMaxFile + 1);
-              data = static_cast<gchar *> (g_realloc (data, capacity + 1));
+              gchar *grown =
+                  static_cast<gchar *> (g_realloc (*big, capacity + 1));
+              if (*big == NULL)
+                memcpy (grown, data, used);
+              data = *big = grown;
             }
           gssize got = read (fd, data + used, capacity - used);
           if (got < 0 && errno == EINTR)
@@ -237,7 +266,7 @@ read_bounded (const gchar *path, gsize *length, GError **error)
           if (got < 0)
             {
               tolvane_set_errno_error (error, errno);
-              g_clear_pointer (&data, g_free);
+              data = NULL;
               break;
             }
           if (got == 0)
@@ -250,7 +279,7 @@ read_bounded (const gchar *path, gsize *length, GError **error)
                        "Larger than %" G_GSIZE_FORMAT
                        " bytes, the most this library reads of it",
                        kMaxFile);
-          g_clear_pointer (&data, g_free);
+          data = NULL;
         }
       else if (data != NULL)
         {
@@ -260,6 +289,17 @@ read_bounded (const gchar *path, gsize *length, GError **error)
     }
   close (fd);
   return data;
+}
+
+/* read_regular() into a buffer of its own, for the caller to free. */
+gchar *
+read_bounded (const gchar *path, gsize *length, GError **error)
+{
+  gchar *big = NULL;
+  if (read_regular (path, NULL, 0, &big, length, error) != NULL)
+    return big;
+  g_free (big);
+  return NULL;
 }
 
 /* Calls @line for each line of @data, '\n' dropped. */
@@ -437,6 +477,7 @@ struct App
   gchar *id;
   gchar *path;
   guint base;        /* the walk's base folder it comes from */
+  bool candidate;    /* its MimeType may name a type the question asks */
   bool loaded;       /* read and parsed; until then nothing below is known */
   bool installed;    /* by the rules above */
   bool parents;      /* SupportMimeParents */
@@ -454,51 +495,56 @@ app_free (gpointer data)
   g_free (app);
 }
 
-/* Whether a line of @text that starts with "MimeType" (after blanks, as
- * the parser reads a key) mentions one of @needles: a file that has no
- * such line cannot list them. memchr finds the lines at little cost;
- * searching the whole file for each needle cost a third of a question. */
+/* Whether a line of @text whose key starts with "MimeType" (after the
+ * blanks the parser skips) mentions one of @needles: a file without such
+ * a line cannot list them, whatever its groups, escapes or repeated keys,
+ * and the full load decides for the few that have one. The key's 'M' is
+ * rare in an entry, so memchr for it skips most of the text at once: a
+ * search line by line cost five times as much. */
 bool
 mentions (const gchar *text, gsize length, const GPtrArray *needles)
 {
   static const gchar key[] = G_KEY_FILE_DESKTOP_KEY_MIME_TYPE;
   const gchar *end = text + length;
-  for (const gchar *p = text; p < end;)
+  for (const gchar *p = text;;)
     {
-      const gchar *nl = static_cast<const gchar *> (memchr (p, '\n', end - p));
+      const gchar *m = static_cast<const gchar *> (memchr (p, 'M', end - p));
+      if (m == NULL)
+        return false;
+      p = m + 1;
+      if ((gsize) (end - m) < sizeof key - 1 ||
+          memcmp (m, key, sizeof key - 1) != 0)
+        continue;
+      const gchar *start = m;
+      while (start > text && start[-1] != '\n' && g_ascii_isspace (start[-1]))
+        start--;
+      if (start > text && start[-1] != '\n')
+        continue;
+      const gchar *nl = static_cast<const gchar *> (memchr (m, '\n', end - m));
       const gchar *stop = nl != NULL ? nl : end;
-      while (p < stop && (*p == ' ' || *p == '\t'))
-        p++;
-      if ((gsize) (stop - p) > sizeof key - 1 &&
-          memcmp (p, key, sizeof key - 1) == 0)
-        for (guint i = 0; i < needles->len; i++)
-          {
-            const gchar *needle =
-                static_cast<const gchar *> (needles->pdata[i]);
-            if (memmem (p, stop - p, needle, strlen (needle)) != NULL)
-              return true;
-          }
-      p = stop + 1;
+      for (guint i = 0; i < needles->len; i++)
+        {
+          const gchar *needle = static_cast<const gchar *> (needles->pdata[i]);
+          if (memmem (m, stop - m, needle, strlen (needle)) != NULL)
+            return true;
+        }
+      p = stop;
     }
-  return false;
 }
 
 /* Reads @path and tells whether it is an installed application; its
- * SupportMimeParents and MimeType go to @app when given. With @needles,
- * a file that mentions none of them is left unparsed and @app unloaded:
- * its MimeType cannot name them, and whether it is installed is only
- * asked if a mimeapps.list names it. The file is read as the loads read
- * it, whole and at most 1 MiB. */
+ * SupportMimeParents and MimeType go to @app when given. The file is read
+ * as the loads read it, whole and at most 1 MiB. */
 bool
-load_installed (const gchar *path, const MimeDb *db, App *app,
-                const GPtrArray *needles = NULL)
+load_installed (const gchar *path, const MimeDb *db, App *app)
 {
-  gsize length = 0;
-  g_autofree gchar *data = read_bounded (path, &length, NULL);
-  if (data != NULL && needles != NULL && !mentions (data, length, needles))
-    return false;
   if (app != NULL)
     app->loaded = true;
+  gchar small[kOnStack];
+  g_autofree gchar *big = NULL;
+  gsize length = 0;
+  const gchar *data =
+      read_regular (path, small, sizeof small, &big, &length, NULL);
   if (data == NULL)
     return false;
   g_autoptr (GCorvelEntry) entry =
@@ -546,6 +592,15 @@ struct Context
   GHashTable *by_id; /* ID -> App */
   GPtrArray *lists;  /* ListFile, in order */
   guint n_bases = 0;
+  /* The IDs that the lists' additions and removals name, which must be
+   * found by ID whatever their MimeType. Owned. */
+  GHashTable *named;
+  /* The IDs of each base folder but the last, which a later one's entry
+   * must not take: in the walk's order, which is byte order within a
+   * folder, so that a search halves them and nothing is hashed. */
+  GStringChunk *earlier_text;
+  GPtrArray *earlier;   /* borrowed from @earlier_text */
+  GArray *earlier_ends; /* guint: where each folder's IDs end in @earlier */
 
   /* For the questions about @mime_type and its parents. */
   Context (const gchar *const *desktops, const gchar *mime_type)
@@ -554,9 +609,13 @@ struct Context
     apps = g_ptr_array_new_with_free_func (app_free);
     by_id = g_hash_table_new (g_str_hash, g_str_equal);
     lists = g_ptr_array_new_with_free_func (list_file_free);
+    named = g_hash_table_new_full (g_str_hash, g_str_equal, g_free, NULL);
+    earlier_text = g_string_chunk_new (4096);
+    earlier = g_ptr_array_new ();
+    earlier_ends = g_array_new (FALSE, FALSE, sizeof (guint));
     needles = make_needles (type);
-    walk_apps ();
     read_lists (desktops);
+    walk_apps ();
   }
   ~Context ()
   {
@@ -564,6 +623,10 @@ struct Context
     if (needles != NULL)
       g_ptr_array_unref (needles);
     g_hash_table_unref (by_id);
+    g_hash_table_unref (named);
+    g_string_chunk_free (earlier_text);
+    g_ptr_array_unref (earlier);
+    g_array_unref (earlier_ends);
     g_ptr_array_unref (apps);
     g_ptr_array_unref (lists);
   }
@@ -609,18 +672,61 @@ struct Context
     guint base;
   };
 
+  /* Whether a base folder before @base has @id. */
+  bool taken (const gchar *id, guint base) const
+  {
+    for (guint k = 0, start = 0; k < base; k++)
+      {
+        guint end = g_array_index (earlier_ends, guint, k);
+        for (guint low = start, high = end; low < high;)
+          {
+            guint mid = low + (high - low) / 2;
+            int order = strcmp (id, static_cast<gchar *> (earlier->pdata[mid]));
+            if (order == 0)
+              return true;
+            if (order < 0)
+              high = mid;
+            else
+              low = mid + 1;
+          }
+        start = end;
+      }
+    return false;
+  }
+
   static gboolean found (const gchar *id, const gchar *path, const GError *,
                          gpointer data)
   {
     WalkState *state = static_cast<WalkState *> (data);
     Context *c = state->context;
-    if (id == NULL || g_hash_table_contains (c->by_id, id))
+    if (id == NULL || c->taken (id, state->base))
+      return TRUE;
+    if (state->base + 1 < c->n_bases)
+      g_ptr_array_add (c->earlier, g_string_chunk_insert (c->earlier_text, id));
+    /* Only the candidates are parsed, and only when a question reaches
+     * them: a default needs the first of them alone. */
+    bool candidate = true, readable = true;
+    if (c->needles != NULL)
+      {
+        gchar small[kOnStack];
+        g_autofree gchar *big = NULL;
+        gsize length = 0;
+        const gchar *text =
+            read_regular (path, small, sizeof small, &big, &length, NULL);
+        readable = text != NULL;
+        candidate = readable && mentions (text, length, c->needles);
+      }
+    /* Any other entry cannot be offered, nor found by a list, so it is
+     * as if it were not there, but for its ID. */
+    if (!candidate && (g_hash_table_size (c->named) == 0 ||
+                       !g_hash_table_contains (c->named, id)))
       return TRUE;
     App *app = g_new0 (App, 1);
     app->id = g_strdup (id);
     app->path = g_strdup (path);
     app->base = state->base;
-    app->installed = load_installed (path, &c->db, app, c->needles);
+    app->candidate = candidate;
+    app->loaded = !readable;
     g_ptr_array_add (c->apps, app);
     g_hash_table_insert (c->by_id, app->id, app);
     return TRUE;
@@ -631,11 +737,13 @@ struct Context
   void walk_apps ()
   {
     g_auto (GStrv) dirs = tolvane_walk_dirs (TOLVANE_WALK_APPLICATIONS);
-    for (n_bases = 0; dirs[n_bases] != NULL; n_bases++)
+    n_bases = g_strv_length (dirs);
+    for (guint base = 0; base < n_bases; base++)
       {
-        const gchar *one[] = { dirs[n_bases], NULL };
-        WalkState state = { this, n_bases };
+        const gchar *one[] = { dirs[base], NULL };
+        WalkState state = { this, base };
         tolvane_walk (TOLVANE_WALK_APPLICATIONS, one, found, &state);
+        g_array_append_val (earlier_ends, earlier->len);
       }
   }
 
@@ -655,6 +763,21 @@ struct Context
       {
         g_key_file_unref (key_file);
         return;
+      }
+    /* Only the lists that are not desktop-specific add and remove. */
+    const gchar *const changes[] = { kAddedGroup, kRemovedGroup };
+    for (const gchar *group : changes)
+      {
+        g_auto (GStrv) keys =
+            desktop == NULL ? g_key_file_get_keys (key_file, group, NULL, NULL)
+                            : NULL;
+        for (gchar **key = keys; key != NULL && *key != NULL; key++)
+          {
+            g_auto (GStrv) values =
+                g_key_file_get_string_list (key_file, group, *key, NULL, NULL);
+            for (gchar **id = values; id != NULL && *id != NULL; id++)
+              g_hash_table_add (named, g_strdup (*id));
+          }
       }
     ListFile *list = g_new (ListFile, 1);
     list->key_file = key_file;
@@ -708,27 +831,37 @@ struct Context
     return found;
   }
 
+  /* @app, parsed if it was not yet. */
+  App *load (App *app) const
+  {
+    if (!app->loaded)
+      app->installed = load_installed (app->path, &db, app);
+    return app;
+  }
+
   App *installed (const gchar *id) const
   {
     App *app = static_cast<App *> (g_hash_table_lookup (by_id, id));
-    if (app != NULL && !app->loaded)
-      app->installed = load_installed (app->path, &db, app);
-    return app != NULL && app->installed ? app : NULL;
+    return app != NULL && load (app)->installed ? app : NULL;
   }
 
   /* Appends to @out (each ID once, by @seen) the applications associated
-   * with @type; @parent_turn keeps those with SupportMimeParents false
-   * out. @blacklist collects the removals. */
+   * with @type, stopping once @out holds @want of them (0: never);
+   * @parent_turn keeps those with SupportMimeParents false out.
+   * @blacklist collects the removals. */
   void associated (const gchar *type, bool parent_turn, GPtrArray *out,
-                   GHashTable *seen, GHashTable *blacklist) const
+                   GHashTable *seen, GHashTable *blacklist,
+                   guint want = 0) const
   {
+    /* Whether @out is full. */
     auto offer = [&] (App *app) {
       if (app == NULL || (parent_turn && !app->parents) ||
           g_hash_table_contains (blacklist, app->id) ||
           g_hash_table_contains (seen, app->id))
-        return;
+        return false;
       g_hash_table_add (seen, app->id);
       g_ptr_array_add (out, app->id);
+      return out->len == want;
     };
     guint next_list = 0;
     for (gint base = -1; base < (gint) n_bases; base++)
@@ -745,8 +878,8 @@ struct Context
             for (gchar **id = added; id != NULL && *id != NULL; id++)
               {
                 App *app = installed (*id);
-                if (app != NULL && (gint) app->base >= base)
-                  offer (app);
+                if (app != NULL && (gint) app->base >= base && offer (app))
+                  return;
               }
             g_auto (GStrv) removed = ids (list, kRemovedGroup, type);
             for (gchar **id = removed; id != NULL && *id != NULL; id++)
@@ -761,20 +894,23 @@ struct Context
         for (guint i = 0; i < apps->len; i++)
           {
             App *app = static_cast<App *> (apps->pdata[i]);
-            if ((gint) app->base == base && app->installed &&
-                app->types != NULL && g_hash_table_contains (app->types, type))
-              offer (app);
+            if ((gint) app->base == base && app->candidate &&
+                load (app)->installed && app->types != NULL &&
+                g_hash_table_contains (app->types, type) && offer (app))
+              return;
           }
       }
   }
 
-  /* @type's own associations, for the default's check. */
-  GPtrArray *associated_with (const gchar *type, bool parent_turn) const
+  /* @type's own associations, for the default's check: the first @want
+   * of them (0: all). */
+  GPtrArray *associated_with (const gchar *type, bool parent_turn,
+                              guint want) const
   {
     GPtrArray *out = g_ptr_array_new ();
     g_autoptr (GHashTable) seen = g_hash_table_new (g_str_hash, g_str_equal);
     g_autoptr (GHashTable) blacklist = new_blacklist ();
-    associated (type, parent_turn, out, seen, blacklist);
+    associated (type, parent_turn, out, seen, blacklist, want);
     return out;
   }
 
@@ -785,18 +921,27 @@ struct Context
     for (gint turn = -1; turn < 0 || parents[turn] != NULL; turn++)
       {
         const gchar *each = turn < 0 ? type : parents[turn];
-        g_autoptr (GPtrArray) assoc = associated_with (each, turn >= 0);
+        g_autoptr (GPtrArray) named = g_ptr_array_new_with_free_func (
+            reinterpret_cast<GDestroyNotify> (g_strfreev));
+        for (guint i = 0; i < lists->len; i++)
+          if (gchar **ids_named =
+                  ids (static_cast<ListFile *> (lists->pdata[i]), kDefaultGroup,
+                       each))
+            g_ptr_array_add (named, ids_named);
+        /* Unless a list names defaults, the first association is the
+         * default, and the entries after it need not be parsed. */
+        g_autoptr (GPtrArray) assoc =
+            associated_with (each, turn >= 0, named->len > 0 ? 0 : 1);
         /* The IDs are the apps' own, so a chosen one outlives @assoc. */
         g_autoptr (GHashTable) in_assoc =
             g_hash_table_new (g_str_hash, g_str_equal);
         for (guint i = 0; i < assoc->len; i++)
           g_hash_table_add (in_assoc, assoc->pdata[i]);
-        for (guint i = 0; i < lists->len; i++)
+        for (guint i = 0; i < named->len; i++)
           {
-            g_auto (GStrv) named = ids (
-                static_cast<ListFile *> (lists->pdata[i]), kDefaultGroup, each);
+            gchar **ids_named = static_cast<gchar **> (named->pdata[i]);
             gpointer chosen = NULL;
-            for (gchar **id = named; id != NULL && *id != NULL; id++)
+            for (gchar **id = ids_named; *id != NULL; id++)
               if (g_hash_table_lookup_extended (in_assoc, *id, &chosen, NULL))
                 return static_cast<const gchar *> (chosen);
           }

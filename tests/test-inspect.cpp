@@ -2052,8 +2052,10 @@ TEST_F (Inspector, ListWatchPrintsEachChange)
       int out = -1;
       g_autoptr (GError) error = NULL;
       bool started = g_spawn_async_with_pipes (
-          NULL, cargv.data (), envp, G_SPAWN_DO_NOT_REAP_CHILD, NULL, NULL,
-          &pid, NULL, &out, NULL, &error);
+          NULL, cargv.data (), envp,
+          (GSpawnFlags) (G_SPAWN_DO_NOT_REAP_CHILD |
+                         G_SPAWN_SEARCH_PATH_FROM_ENVP),
+          NULL, NULL, &pid, NULL, &out, NULL, &error);
       g_strfreev (envp);
       ASSERT_TRUE (started) << error->message;
 

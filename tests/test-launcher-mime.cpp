@@ -341,6 +341,78 @@ TEST_F (MimeRules, LongListsAndLines)
              std::string (1000000, 'y'));
 }
 
+// Whether an entry opens a type comes from its parsed MimeType, whatever
+// the bytes around the key: the quick look at each file for the key must
+// never skip one that lists the type, nor offer one that does not.
+struct ScanCase
+{
+  const char *name;
+  std::string text; // data-home/applications/a.desktop
+  bool offered;
+  const char *type = "text/plain";
+  const char *later = NULL; // sys2/applications/a.desktop, when set
+};
+
+const std::string kHead = "[Desktop Entry]\nType=Application\nName=App\n"
+                          "Exec=true %f\n";
+
+const ScanCase kScans[] = {
+  { "plain key", kHead + "MimeType=text/plain;\n", true },
+  { "blanks before the key", kHead + " \t\fMimeType=text/plain;\n", true },
+  { "blanks before the equals sign", kHead + "MimeType \t=text/plain;\n",
+    true },
+  { "CRLF line ends",
+    "[Desktop Entry]\r\nType=Application\r\nName=App\r\nExec=true %f\r\n"
+    "MimeType=text/plain;\r\n",
+    true },
+  { "the last of two keys wins",
+    kHead + "MimeType=text/plain;\nMimeType=image/png;\n", false },
+  { "the last of two keys lists it",
+    kHead + "MimeType=image/png;\nMimeType=text/plain;\n", true },
+  { "the group opened twice",
+    kHead + "[Desktop Action x]\nName=X\n[Desktop Entry]\n"
+            "MimeType=text/plain;\n",
+    true },
+  { "another group's key",
+    kHead + "[Desktop Action x]\nName=X\n"
+            "MimeType=text/plain;\n",
+    false },
+  { "a translated key", kHead + "MimeType[de]=text/plain;\n", false },
+  { "a longer key", kHead + "MimeTypes=text/plain;\n", false },
+  { "an escaped separator joins two types",
+    kHead + "MimeType=text/plain\\;image/png;\n", false },
+  { "an escaped space before the type",
+    kHead + "MimeType=image/png;\\stext/plain;\n", false },
+  { "a longer type", kHead + "MimeType=text/plainer;\n", false },
+  { "an alias of the type", kHead + "MimeType=text/x-c;\n", true,
+    "text/x-csrc" },
+  { "a file that does not parse", kHead + "MimeType=text/plain;\nnot a line\n",
+    false },
+  { "an earlier folder's entry of the ID wins", kHead + "MimeType=image/png;\n",
+    false, "text/plain",
+    "[Desktop Entry]\nType=Application\nName=App\nExec=true %f\n"
+    "MimeType=text/plain;\n" },
+};
+
+class MimeScans : public Mime, public ::testing::WithParamInterface<ScanCase>
+{
+};
+
+TEST_P (MimeScans, OfferedAsParsed)
+{
+  const ScanCase &c = GetParam ();
+  t.file ("data-home/applications/a.desktop", c.text);
+  if (c.later != NULL)
+    t.file ("sys2/applications/a.desktop", c.later);
+  Strv expected = c.offered ? Strv{ "a.desktop" } : Strv{};
+  EXPECT_EQ (apps (c.type, TOLVANE_MIME_APPS_RECOMMENDED), expected);
+  g_autofree gchar *chosen = tolvane_mime_default (c.type, NULL);
+  EXPECT_STREQ (chosen, c.offered ? "a.desktop" : NULL);
+}
+
+INSTANTIATE_TEST_SUITE_P (Launcher, MimeScans, ::testing::ValuesIn (kScans),
+                          CaseName ());
+
 // The writes.
 class MimeWrites : public MimeRules
 {
