@@ -106,8 +106,7 @@ namespace
 {
 /* Written once: the load's messages and their tests' witness. */
 const gchar kNoDesktopGroup[] = "No \"Desktop Entry\" group";
-const gchar kTooLarge[] = "Larger than " G_STRINGIFY (
-    TOLVANE_ENTRY_MAX_SIZE) " bytes, the most a desktop entry may hold";
+const gchar kTooLarge[] = TOLVANE_TOO_LARGE;
 
 constexpr gsize kMaxSize = TOLVANE_ENTRY_MAX_SIZE;
 
@@ -517,6 +516,12 @@ is_c (const gchar *locale)
 }
 } // namespace
 
+namespace
+{
+const gchar *read_path (const gchar *path, gchar *small, gchar **big,
+                        gsize *length, GError **error);
+}
+
 /**
  * tolvane_entry_load:
  * @path: (type filename): the path of a desktop entry file
@@ -537,6 +542,39 @@ tolvane_entry_load (const gchar *path, GKeyFileFlags flags, GError **error)
   tolvane_return_val_if_fail (path != NULL, NULL);
   tolvane_return_val_if_fail (error == NULL || *error == NULL, NULL);
 
+  gchar small[kOnStack];
+  g_autofree gchar *big = NULL;
+  gsize length = 0;
+  const gchar *data = read_path (path, small, &big, &length, error);
+  if (data == NULL)
+    return NULL;
+  /* The buffer is this function's own: the lines are kept in place. */
+  gchar *text = const_cast<gchar *> (data);
+  return entry_from_kept (text, drop_forgotten (text, length, flags, text),
+                          flags, error);
+}
+
+gchar *
+tolvane_read_entry_file (const gchar *path, gsize *length, GError **error)
+{
+  gchar small[kOnStack];
+  gchar *big = NULL;
+  const gchar *data = read_path (path, small, &big, length, error);
+  if (data == NULL || big != NULL)
+    return big;
+  gchar *copy = static_cast<gchar *> (g_malloc (*length > 0 ? *length : 1));
+  memcpy (copy, data, *length);
+  return copy;
+}
+
+namespace
+{
+/* The checks and the read of tolvane_entry_load(): the bytes, in @small
+ * or in *@big, or NULL with @error set. */
+const gchar *
+read_path (const gchar *path, gchar *small, gchar **big, gsize *length,
+           GError **error)
+{
   /* O_PATH opens no file, so nothing has happened yet when the path
    * names a FIFO or a device. */
   int path_fd = open (path, O_PATH | O_CLOEXEC);
@@ -565,18 +603,11 @@ tolvane_entry_load (const gchar *path, GKeyFileFlags flags, GError **error)
   close (path_fd);
   if (fd < 0)
     return NULL;
-  gchar small[kOnStack];
-  g_autofree gchar *big = NULL;
-  gsize length = 0;
-  const gchar *data = read_all (fd, seen.st_size, small, &big, &length, error);
+  const gchar *data = read_all (fd, seen.st_size, small, big, length, error);
   close (fd);
-  if (data == NULL)
-    return NULL;
-  /* The buffer is this function's own: the lines are kept in place. */
-  gchar *text = const_cast<gchar *> (data);
-  return entry_from_kept (text, drop_forgotten (text, length, flags, text),
-                          flags, error);
+  return data;
 }
+} // namespace
 
 /**
  * tolvane_entry_load_data:
