@@ -2199,7 +2199,10 @@ TEST_F (Inspector, ValidateTableGivesEachCodeAtItsPlace)
       size_t at = got.out.find (line);
       EXPECT_NE (at, std::string::npos) << got.out;
       if (at != std::string::npos)
-        EXPECT_NE (got.out.find ("[" + b.code + "]\n", at), std::string::npos)
-            << got.out;
+        {
+          EXPECT_NE (got.out.find ("[" + b.code + "]\n", at),
+                     std::string::npos)
+              << got.out;
+        }
     }
 }
