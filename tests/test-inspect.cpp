@@ -2200,8 +2200,7 @@ TEST_F (Inspector, ValidateTableGivesEachCodeAtItsPlace)
       EXPECT_NE (at, std::string::npos) << got.out;
       if (at != std::string::npos)
         {
-          EXPECT_NE (got.out.find ("[" + b.code + "]\n", at),
-                     std::string::npos)
+          EXPECT_NE (got.out.find ("[" + b.code + "]\n", at), std::string::npos)
               << got.out;
         }
     }
