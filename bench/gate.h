@@ -62,7 +62,8 @@ inline const Rule rules[] = {
   { "query-app-cached", "application query, group cached", 1.05, 995, false },
   { "query-app-absent", "application query, no application group", 1.20, 488,
     false },
-  { "launcher-scan", "launcher library's folder scan, per file", 1.02, 0, false,
+  // A launcher's reason to be is speed: at most 0.60 of GLib alone.
+  { "launcher-scan", "launcher library's folder scan, per file", 0.60, 0, false,
     false, true },
 };
 

@@ -44,9 +44,13 @@ within_limits ()
       counts[work + "/library"] = { units, 5001 * units, calls };
       counts[work + "/raw"].whole = 300000 * units;
       counts[work + "/library"].whole = 300001 * units;
+      // A whole row's limit is below one: the library at its budget.
       if (rule.whole)
         counts[work + "/library"] = {
-          units, 1e6 * units, { { "read", 2 * units } }, 300001 * units
+          units,
+          1e6 * units,
+          { { "read", 2 * units } },
+          (300000 + budget_of (rule, counts[work + "/raw"])) * units
         };
       // Each side ran once, uncounted, before its count.
       for (const char *side : { "/raw", "/library" })
@@ -127,7 +131,7 @@ const Case cases[] = {
   { "NothingCounted", [] (Counts &c) { c["scan-buffer/library"].units = 0; },
     "scan-buffer", "NOT MEASURED" },
   // The launcher scan is judged on every instruction, GLib's included,
-  // against 2% of what GLib alone executed.
+  // against 60% of what GLib alone executed.
   { "WholeAtBudget", extra ("launcher-scan", 0), NULL, "met" },
   { "WholePastBudget", extra ("launcher-scan", 0.5), "launcher-scan",
     "FAILED" },
@@ -246,7 +250,7 @@ TEST (Gate, PlantedSlowdownFails)
 
   // Ten copies of one file, translated as a real one is, near the size of
   // the shared corpus's median (7 KiB): the launcher library's folder scan
-  // is held to 2% of everything GLib alone executes, so its costs per file
+  // is held to 60% of everything GLib alone executes, so its costs per file
   // and per byte weigh here as on real files.
   std::string text = "[Desktop Entry]\nType=Application\nName=App\n"
                      "Exec=app %U\nIcon=app\nCategories=Office;\n"

@@ -129,6 +129,11 @@ gboolean      tolvane_entry_should_show          (GCorvelEntry        *entry,
 TOLVANE_LAUNCHER_EXPORT
 gboolean      tolvane_entry_should_autostart     (GCorvelEntry        *entry,
                                                   const gchar * const *desktops);
+TOLVANE_LAUNCHER_EXPORT
+gboolean      tolvane_entry_get_show_in          (GCorvelEntry        *entry,
+                                                  const gchar * const *desktops);
+TOLVANE_LAUNCHER_EXPORT
+gboolean      tolvane_entry_try_exec             (GCorvelEntry        *entry);
 
 /* From entry to command */
 
@@ -341,6 +346,97 @@ TOLVANE_LAUNCHER_EXPORT
 GSource      *tolvane_monitor_create_source      (TolvaneMonitor      *monitor);
 TOLVANE_LAUNCHER_EXPORT
 void          tolvane_monitor_free               (TolvaneMonitor      *monitor);
+/* Validation */
+
+/**
+ * TolvaneProblemSeverity:
+ * @TOLVANE_PROBLEM_ERROR: the entry breaks a rule of the format, or does
+ *   not load
+ * @TOLVANE_PROBLEM_WARNING: the entry keeps the rules but in a way that is
+ *   deprecated or that readers take differently
+ * @TOLVANE_PROBLEM_HINT: a suggestion; nothing is wrong
+ *
+ * How much a #TolvaneProblem matters.
+ */
+typedef enum
+{
+  TOLVANE_PROBLEM_ERROR = 0,
+  TOLVANE_PROBLEM_WARNING = 1,
+  TOLVANE_PROBLEM_HINT = 2,
+} TolvaneProblemSeverity;
+
+/**
+ * TolvaneValidateFlags:
+ * @TOLVANE_VALIDATE_NONE: every problem
+ * @TOLVANE_VALIDATE_NO_HINTS: no hints
+ * @TOLVANE_VALIDATE_NO_DEPRECATED: no warnings about deprecated keys and
+ *   values
+ *
+ * Which problems tolvane_validate() reports.
+ */
+typedef enum
+{
+  TOLVANE_VALIDATE_NONE = 0,
+  TOLVANE_VALIDATE_NO_HINTS = 1 << 0,
+  TOLVANE_VALIDATE_NO_DEPRECATED = 1 << 1,
+} TolvaneValidateFlags;
+
+/**
+ * TolvaneProblem:
+ * @severity: how much it matters
+ * @line: the line, from 1; a missing key is reported at its group's
+ *   header, a problem of the whole file at line 1
+ * @column: the column, in characters from 1
+ * @group: (nullable): the group, or %NULL
+ * @key: (nullable): the key as written, with its locale, or %NULL
+ * @code: a short kebab-case name of the rule, such as
+ *   `exec-field-code-in-quotes`, the same in every version
+ * @message: what is wrong, in English
+ *
+ * One problem of an entry. Only the library makes one: a #TolvaneProblemFunc
+ * is given a pointer that is valid during the call, which it neither frees
+ * nor keeps. Later versions add fields at the end only.
+ */
+typedef struct _TolvaneProblem TolvaneProblem;
+struct _TolvaneProblem
+{
+  TolvaneProblemSeverity severity;
+  guint line;
+  guint column;
+  const gchar *group;
+  const gchar *key;
+  const gchar *code;
+  const gchar *message;
+};
+
+/**
+ * TolvaneProblemFunc:
+ * @problem: the problem, valid during the call
+ * @user_data: the data given to tolvane_validate()
+ *
+ * Called by tolvane_validate() for each problem, in the order of the file.
+ */
+typedef void (*TolvaneProblemFunc)              (const TolvaneProblem *problem,
+                                                  gpointer             user_data);
+
+TOLVANE_LAUNCHER_EXPORT
+gboolean      tolvane_validate                   (const gchar         *path,
+                                                  TolvaneValidateFlags flags,
+                                                  TolvaneProblemFunc   func,
+                                                  gpointer             user_data,
+                                                  GError             **error);
+TOLVANE_LAUNCHER_EXPORT
+gboolean      tolvane_validate_data              (const gchar         *data,
+                                                  gsize                length,
+                                                  TolvaneValidateFlags flags,
+                                                  TolvaneProblemFunc   func,
+                                                  gpointer             user_data,
+                                                  GError             **error);
+TOLVANE_LAUNCHER_EXPORT
+gboolean      tolvane_exec_check                 (GCorvelEntry        *entry,
+                                                  const gchar         *group,
+                                                  TolvaneExecFlags     flags,
+                                                  GError             **error);
 
 G_END_DECLS
 /* clang-format on */

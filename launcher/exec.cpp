@@ -910,6 +910,79 @@ refusal (GCorvelEntry *entry, const gchar *group, TolvaneExecError *code)
 }
 } // namespace
 
+/* The messages of this module about the line end with their column. */
+static guint
+column_of (const GError *error)
+{
+  const gchar *at = g_strrstr (error->message, " at column ");
+  return at == NULL ? 0 : (guint) g_ascii_strtoull (at + 11, NULL, 10);
+}
+
+/* The validator's way in: the line's rules without a command to give, the
+ * same splitting and limits as tolvane_entry_exec_argv(), so that the two
+ * never disagree on a line. */
+gboolean
+tolvane_exec_line_check (const gchar *exec, gboolean strict, guint *column,
+                         GError **error)
+{
+  GError *local = NULL;
+  bool ok = true;
+  if (!strict && strchr (exec, '%') != NULL)
+    {
+      Splitter raw (exec, false, true);
+      ok = raw.split (&local);
+    }
+  Splitter line (exec, strict, false);
+  ok = ok && line.split (&local);
+  if (ok)
+    {
+      /* Stand-ins, so that a program named by %c or %i is not empty. */
+      Values values (NULL, "x", "x", "x");
+      gsize next = 0;
+      Command built (true);
+      ok = fill (line, &values, &next, &built, &local);
+      if (ok && *static_cast<const gchar *> (
+                    g_ptr_array_index (built.args (), 0)) == '\0')
+        {
+          g_set_error_literal (&local, TOLVANE_EXEC_ERROR,
+                               TOLVANE_EXEC_ERROR_EMPTY,
+                               "an empty program's name at column 1");
+          ok = false;
+        }
+    }
+  if (ok)
+    return TRUE;
+  *column = column_of (local);
+  g_propagate_error (error, local);
+  return FALSE;
+}
+
+gboolean
+tolvane_exec_group_check (GCorvelEntry *entry, const gchar *group,
+                          TolvaneExecFlags flags, guint *column, GError **error)
+{
+  *column = 0;
+  g_autofree gchar *exec =
+      g_corvel_entry_value (entry, group, G_KEY_FILE_DESKTOP_KEY_EXEC);
+  if (exec == NULL)
+    {
+      g_set_error_literal (
+          error, TOLVANE_EXEC_ERROR, TOLVANE_EXEC_ERROR_NO_EXEC,
+          g_corvel_entry_contains (entry, group, G_KEY_FILE_DESKTOP_KEY_EXEC)
+              ? "the Exec value does not read as text"
+              : "no Exec key");
+      return FALSE;
+    }
+  TolvaneExecError code;
+  if (const gchar *why = refusal (entry, group, &code))
+    {
+      g_set_error_literal (error, TOLVANE_EXEC_ERROR, code, why);
+      return FALSE;
+    }
+  return tolvane_exec_line_check (exec, (flags & TOLVANE_EXEC_STRICT) != 0,
+                                  column, error);
+}
+
 /**
  * tolvane_entry_exec_argv:
  * @entry: a #GCorvelEntry

@@ -27,4 +27,23 @@ tolvane_set_errno_error (GError **error, int errsv)
  * should-show's rule, which the MIME module's "installed" shares. */
 bool launcher_try_exec_found (GCorvelEntry *entry);
 
+/* The message of an entry past the size limit, the load's and the
+ * validator's. */
+#define TOLVANE_TOO_LARGE                                                      \
+  "Larger than " G_STRINGIFY (                                                 \
+      TOLVANE_ENTRY_MAX_SIZE) " bytes, the most a desktop entry may hold"
+
+/* exec.cpp's checks of a line, for the validator: on an error, *@column
+ * is the column in the value that the message names, 0 for none. */
+gboolean tolvane_exec_line_check (const gchar *exec, gboolean strict,
+                                  guint *column, GError **error);
+gboolean tolvane_exec_group_check (GCorvelEntry *entry, const gchar *group,
+                                   TolvaneExecFlags flags, guint *column,
+                                   GError **error);
+
+/* load.cpp's read of a file, with the load's checks and limit: *@length
+ * bytes, free with g_free(), or NULL with @error set. */
+gchar *tolvane_read_entry_file (const gchar *path, gsize *length,
+                                GError **error);
+
 #endif /* TOLVANE_LAUNCHER_PRIVATE_H */

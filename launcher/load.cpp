@@ -85,6 +85,19 @@
  * languages. A translation into another language can only be read from an
  * entry loaded with %G_KEY_FILE_KEEP_TRANSLATIONS, which keeps all of them
  * and roughly doubles the cost of a load.
+ *
+ * Both loads hand GKeyFile only the lines it would keep or refuse: they
+ * leave out the comment and blank lines that it reads and drops (unless
+ * `G_KEY_FILE_KEEP_COMMENTS`), and the translations into languages the
+ * process does not use (unless %G_KEY_FILE_KEEP_TRANSLATIONS), each only
+ * where the line is one GKeyFile parses without error: `KEY[LOCALE]=`
+ * with ASCII letters, digits and `-` in the name, those and `_.@` in the
+ * locale, inside a group. Every other line reaches GKeyFile unchanged, so
+ * a text it refuses fails with its error, word for word (its messages name
+ * no line number), and every question of either library answers as on a
+ * plain GKeyFile load of the same bytes. A menu's load then costs about
+ * half of GLib's alone; the [cost page][tolvane-launcher-cost] gives the
+ * figures.
  */
 
 gboolean (*tolvane_load_before_open) (const gchar *path) = NULL;
@@ -93,8 +106,7 @@ namespace
 {
 /* Written once: the load's messages and their tests' witness. */
 const gchar kNoDesktopGroup[] = "No \"Desktop Entry\" group";
-const gchar kTooLarge[] = "Larger than " G_STRINGIFY (
-    TOLVANE_ENTRY_MAX_SIZE) " bytes, the most a desktop entry may hold";
+const gchar kTooLarge[] = TOLVANE_TOO_LARGE;
 
 constexpr gsize kMaxSize = TOLVANE_ENTRY_MAX_SIZE;
 
@@ -104,10 +116,171 @@ set_too_large (GError **error)
   g_set_error_literal (error, G_FILE_ERROR, G_FILE_ERROR_FAILED, kTooLarge);
 }
 
+/* What a character may be in a line the load leaves out: part of a key
+ * name, the letters, digits and '-' that every GLib takes in one, or of a
+ * locale, those and "_.@". A table, as the test runs on every byte of the
+ * name and the locale of nearly every line. */
+enum : unsigned char
+{
+  kKeyChar = 1,
+  kLocaleChar = 2,
+};
+
+struct CharClasses
+{
+  unsigned char of[256] = {};
+  constexpr CharClasses ()
+  {
+    for (int c = 0; c < 256; c++)
+      {
+        bool alnum = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                     (c >= '0' && c <= '9');
+        if (alnum || c == '-')
+          of[c] |= kKeyChar | kLocaleChar;
+        if (c == '_' || c == '.' || c == '@')
+          of[c] |= kLocaleChar;
+      }
+  }
+};
+
+constexpr CharClasses kClasses;
+
+inline bool
+key_char (gchar c)
+{
+  return kClasses.of[(guchar) c] & kKeyChar;
+}
+
+inline bool
+locale_char (gchar c)
+{
+  return kClasses.of[(guchar) c] & kLocaleChar;
+}
+
+/* @c in ASCII lower case, inline where g_ascii_tolower() is a call. */
+inline gchar
+lower (gchar c)
+{
+  return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c;
+}
+
+/* The process's languages as the filter compares them: each with its
+ * length, so that most locales are told apart without a comparison. */
+struct Languages
+{
+  static constexpr gsize kMost = 64;
+  const gchar *name[kMost];
+  gsize length[kMost];
+  gsize count = 0;
+  /* More than kMost: no translation is left out. */
+  bool too_many = false;
+
+  Languages ()
+  {
+    for (const gchar *const *language = g_get_language_names ();
+         *language != NULL; language++)
+      {
+        if (count == kMost)
+          {
+            too_many = true;
+            break;
+          }
+        name[count] = *language;
+        length[count++] = strlen (*language);
+      }
+  }
+
+  /* Whether GKeyFile keeps a translation into @locale, @size bytes: it
+   * ignores ASCII case. */
+  bool keep (const gchar *locale, gsize size) const
+  {
+    for (gsize i = 0; i < count; i++)
+      if (length[i] == size && lower (name[i][0]) == lower (locale[0]) &&
+          g_ascii_strncasecmp (name[i], locale, size) == 0)
+        return true;
+    return too_many;
+  }
+};
+
+/* Whether @line (@length bytes, its '\n' not included), read inside a
+ * group, is a translation that GKeyFile parses without error and then
+ * forgets: KEY[LOCALE]=VALUE, with the name and the locale of the
+ * characters above, and a locale that @languages does not keep. Anything else,
+ * harmless or not, is not proven so and stays. */
+bool
+forgotten_translation (const gchar *line, gsize length,
+                       const Languages &languages)
+{
+  const gchar *end = line + length;
+  const gchar *p = line;
+  while (p < end && key_char (*p))
+    p++;
+  if (p == line || p == end || *p != '[')
+    return false;
+  const gchar *locale = ++p;
+  while (p < end && locale_char (*p))
+    p++;
+  if (p == locale || end - p < 2 || p[0] != ']' || p[1] != '=')
+    return false;
+  return !languages.keep (locale, p - locale);
+}
+
+/* Copies to @out the lines of @data that GKeyFile, loading with @flags,
+ * would keep or refuse, and leaves out those it would read and forget:
+ * blank lines and lines that open with '#' unless
+ * %G_KEY_FILE_KEEP_COMMENTS, and forgotten_translation()'s unless
+ * %G_KEY_FILE_KEEP_TRANSLATIONS; a translation only once a line that
+ * opens with '[' has been kept, which either made a group current or made
+ * the load fail there. The lines kept are GKeyFile's, split at '\n' as it
+ * splits them, so each is parsed as it would have been; its messages name
+ * no line number, so the lines left out change none. @out may be @data.
+ * Returns the length of the text in @out. */
+gsize
+drop_forgotten (const gchar *data, gsize length, GKeyFileFlags flags,
+                gchar *out)
+{
+  const bool comments = !(flags & G_KEY_FILE_KEEP_COMMENTS);
+  const bool translations = !(flags & G_KEY_FILE_KEEP_TRANSLATIONS);
+  const Languages languages;
+  const gchar *end = data + length;
+  bool in_group = false;
+  gsize used = 0;
+  for (const gchar *line = data; line < end;)
+    {
+      const gchar *newline =
+          static_cast<const gchar *> (memchr (line, '\n', end - line));
+      const gchar *next = newline != NULL ? newline + 1 : end;
+      gsize size = (newline != NULL ? newline : end) - line;
+      bool drop;
+      if (size == 0 || (size == 1 && line[0] == '\r') || line[0] == '#')
+        drop = comments;
+      else if (key_char (line[0]))
+        drop = translations && in_group &&
+               forgotten_translation (line, size, languages);
+      else
+        {
+          const gchar *first = line;
+          while (first < next - 1 && g_ascii_isspace (*first))
+            first++;
+          in_group = in_group || *first == '[';
+          drop = false;
+        }
+      if (!drop)
+        {
+          if (out + used != line)
+            memmove (out + used, line, next - line);
+          used += next - line;
+        }
+      line = next;
+    }
+  return used;
+}
+
 /* The one GKeyFile of the module: it parses, and the entry made from it
- * answers every later question through the core. */
+ * answers every later question through the core. @data is the lines
+ * drop_forgotten() kept. */
 GCorvelEntry *
-entry_from_data (const gchar *data, gsize length, GKeyFileFlags flags,
+entry_from_kept (const gchar *data, gsize length, GKeyFileFlags flags,
                  GError **error)
 {
   g_autoptr (GKeyFile) key_file = g_key_file_new ();
@@ -261,42 +434,93 @@ open_by_name (const gchar *path, const GStatBuf *seen, GError **error)
   return -1;
 }
 
-/* Tries KEY[locale] and returns its value, or NULL. */
+/* KEY[locale], on the stack when it fits, as real keys and locales do. */
+class TranslatedKey
+{
+public:
+  TranslatedKey (const gchar *key, const gchar *locale)
+  {
+    /* By hand: a lookup tries several locales, and printf costs more
+     * than the key's own lookup. */
+    gsize key_length = strlen (key), locale_length = strlen (locale);
+    if (key_length + locale_length + 3 > sizeof buffer_)
+      {
+        name = long_ = g_strconcat (key, "[", locale, "]", NULL);
+        return;
+      }
+    memcpy (buffer_, key, key_length);
+    buffer_[key_length] = '[';
+    memcpy (buffer_ + key_length + 1, locale, locale_length);
+    memcpy (buffer_ + key_length + 1 + locale_length, "]", 2);
+    name = buffer_;
+  }
+  ~TranslatedKey () { g_free (long_); }
+  TranslatedKey (const TranslatedKey &) = delete;
+  TranslatedKey &operator= (const TranslatedKey &) = delete;
+  const gchar *name;
+
+private:
+  gchar buffer_[128];
+  gchar *long_ = NULL;
+};
+
+/* Tries KEY[locale] and returns its value, or NULL. Whether the key is
+ * there is asked first: most are not, and reading a missing key costs
+ * GLib a message that nobody reads. */
 gchar *
 translated_value (GCorvelEntry *entry, const gchar *group, const gchar *key,
                   const gchar *locale)
 {
-  g_autofree gchar *localized = g_strdup_printf ("%s[%s]", key, locale);
-  return g_corvel_entry_value (entry, group, localized);
+  TranslatedKey localized (key, locale);
+  if (!g_corvel_entry_contains (entry, group, localized.name))
+    return NULL;
+  return g_corvel_entry_value (entry, group, localized.name);
 }
 
 gchar **
 translated_list (GCorvelEntry *entry, const gchar *group, const gchar *key,
                  const gchar *locale, gsize *length)
 {
-  g_autofree gchar *localized = g_strdup_printf ("%s[%s]", key, locale);
-  return g_corvel_entry_strv_value (entry, group, localized, length);
+  TranslatedKey localized (key, locale);
+  if (!g_corvel_entry_contains (entry, group, localized.name))
+    return NULL;
+  return g_corvel_entry_strv_value (entry, group, localized.name, length);
 }
 
 /* The locales a lookup tries before the untranslated key, in order: the
- * process's, or those of @language; never C. */
-gchar **
-lookup_locales (const gchar *language)
+ * process's, as GLib holds them, or those of @language. C is among them
+ * and is passed over. */
+class LookupLocales
 {
-  gchar **locales =
-      language == NULL
-          ? g_strdupv (const_cast<gchar **> (g_get_language_names ()))
-          : g_get_locale_variants (language);
-  gchar **kept = locales;
-  for (gchar **locale = locales; *locale != NULL; locale++)
-    if (strcmp (*locale, "C") == 0)
-      g_free (*locale);
-    else
-      *kept++ = *locale;
-  *kept = NULL;
-  return locales;
+public:
+  explicit LookupLocales (const gchar *language)
+      : owned_ (language != NULL ? g_get_locale_variants (language) : NULL),
+        list (owned_ != NULL ? owned_ : g_get_language_names ())
+  {
+  }
+  ~LookupLocales () { g_strfreev (owned_); }
+  LookupLocales (const LookupLocales &) = delete;
+  LookupLocales &operator= (const LookupLocales &) = delete;
+
+private:
+  gchar **owned_;
+
+public:
+  const gchar *const *list;
+};
+
+inline bool
+is_c (const gchar *locale)
+{
+  return strcmp (locale, "C") == 0;
 }
 } // namespace
+
+namespace
+{
+const gchar *read_path (const gchar *path, gchar *small, gchar **big,
+                        gsize *length, GError **error);
+}
 
 /**
  * tolvane_entry_load:
@@ -318,6 +542,39 @@ tolvane_entry_load (const gchar *path, GKeyFileFlags flags, GError **error)
   tolvane_return_val_if_fail (path != NULL, NULL);
   tolvane_return_val_if_fail (error == NULL || *error == NULL, NULL);
 
+  gchar small[kOnStack];
+  g_autofree gchar *big = NULL;
+  gsize length = 0;
+  const gchar *data = read_path (path, small, &big, &length, error);
+  if (data == NULL)
+    return NULL;
+  /* The buffer is this function's own: the lines are kept in place. */
+  gchar *text = const_cast<gchar *> (data);
+  return entry_from_kept (text, drop_forgotten (text, length, flags, text),
+                          flags, error);
+}
+
+gchar *
+tolvane_read_entry_file (const gchar *path, gsize *length, GError **error)
+{
+  gchar small[kOnStack];
+  gchar *big = NULL;
+  const gchar *data = read_path (path, small, &big, length, error);
+  if (data == NULL || big != NULL)
+    return big;
+  gchar *copy = static_cast<gchar *> (g_malloc (*length > 0 ? *length : 1));
+  memcpy (copy, data, *length);
+  return copy;
+}
+
+namespace
+{
+/* The checks and the read of tolvane_entry_load(): the bytes, in @small
+ * or in *@big, or NULL with @error set. */
+const gchar *
+read_path (const gchar *path, gchar *small, gchar **big, gsize *length,
+           GError **error)
+{
   /* O_PATH opens no file, so nothing has happened yet when the path
    * names a FIFO or a device. */
   int path_fd = open (path, O_PATH | O_CLOEXEC);
@@ -346,15 +603,11 @@ tolvane_entry_load (const gchar *path, GKeyFileFlags flags, GError **error)
   close (path_fd);
   if (fd < 0)
     return NULL;
-  gchar small[kOnStack];
-  g_autofree gchar *big = NULL;
-  gsize length = 0;
-  const gchar *data = read_all (fd, seen.st_size, small, &big, &length, error);
+  const gchar *data = read_all (fd, seen.st_size, small, big, length, error);
   close (fd);
-  if (data == NULL)
-    return NULL;
-  return entry_from_data (data, length, flags, error);
+  return data;
 }
+} // namespace
 
 /**
  * tolvane_entry_load_data:
@@ -390,7 +643,17 @@ tolvane_entry_load_data (const gchar *data, gsize length, GKeyFileFlags flags,
       set_too_large (error);
       return NULL;
     }
-  return entry_from_data (data, length, flags, error);
+  /* The caller's text is not ours to change: the lines kept go to a copy,
+   * or, where none can be had, GKeyFile reads all of them. */
+  gchar small[kOnStack];
+  g_autofree gchar *big = NULL;
+  gchar *kept = small;
+  if (length > kOnStack)
+    kept = big = static_cast<gchar *> (g_try_malloc (length));
+  if (kept == NULL)
+    return entry_from_kept (data, length, flags, error);
+  return entry_from_kept (kept, drop_forgotten (data, length, flags, kept),
+                          flags, error);
 }
 
 /**
@@ -418,9 +681,11 @@ tolvane_entry_locale_string (GCorvelEntry *entry, const gchar *group,
   tolvane_return_val_if_fail (group != NULL, NULL);
   tolvane_return_val_if_fail (key != NULL, NULL);
 
-  g_auto (GStrv) locales = lookup_locales (language);
-  for (gchar **locale = locales; *locale != NULL; locale++)
-    if (gchar *value = translated_value (entry, group, key, *locale))
+  LookupLocales locales (language);
+  for (const gchar *const *locale = locales.list; *locale != NULL; locale++)
+    if (is_c (*locale))
+      continue;
+    else if (gchar *value = translated_value (entry, group, key, *locale))
       return value;
   return g_corvel_entry_value (entry, group, key);
 }
@@ -453,9 +718,12 @@ tolvane_entry_locale_string_list (GCorvelEntry *entry, const gchar *group,
   tolvane_return_val_if_fail (group != NULL, NULL);
   tolvane_return_val_if_fail (key != NULL, NULL);
 
-  g_auto (GStrv) locales = lookup_locales (language);
-  for (gchar **locale = locales; *locale != NULL; locale++)
-    if (gchar **list = translated_list (entry, group, key, *locale, length))
+  LookupLocales locales (language);
+  for (const gchar *const *locale = locales.list; *locale != NULL; locale++)
+    if (is_c (*locale))
+      continue;
+    else if (gchar **list =
+                 translated_list (entry, group, key, *locale, length))
       return list;
   return g_corvel_entry_strv_value (entry, group, key, length);
 }

@@ -23,7 +23,12 @@
  *
  * tolvane_entry_should_show() answers for a menu,
  * tolvane_entry_should_autostart() for a session's start. Both hide an
- * entry when any of these holds:
+ * entry when any of these holds, and each is the combination of the same
+ * parts: the first group and `Type`, `Hidden`, for a menu `NoDisplay`,
+ * then tolvane_entry_get_show_in() (the desktop rules alone, as
+ * g_desktop_app_info_get_show_in() has them) and tolvane_entry_try_exec()
+ * (the `TryExec` rule alone), which a launcher that ignores one rule calls
+ * on their own:
  *
  * - its first group is not "Desktop Entry": nothing but comments may
  *   come before it, as GIO also requires;
@@ -85,12 +90,25 @@ names (gchar **list, GHashTable *set, const gchar *desktop)
   return list != NULL && g_strv_contains (list, desktop);
 }
 
+/* Whether the "Desktop Entry" group has @key. Each rule below asks it
+ * before reading a key the group may lack: the answer is the same, and a
+ * read of a missing key costs GLib a message that nobody reads. */
+bool
+has (GCorvelEntry *entry, const gchar *key)
+{
+  return g_corvel_entry_contains (entry, G_KEY_FILE_DESKTOP_GROUP, key);
+}
+
 /* What OnlyShowIn and NotShowIn say on @desktops. */
 bool
 shows_on (GCorvelEntry *entry, const gchar *const *desktops)
 {
-  g_auto (GStrv) only = g_corvel_entry_get_only_show_in (entry, NULL);
-  g_auto (GStrv) not_in = g_corvel_entry_get_not_show_in (entry, NULL);
+  const bool only_given = has (entry, G_KEY_FILE_DESKTOP_KEY_ONLY_SHOW_IN);
+  g_auto (GStrv) only =
+      only_given ? g_corvel_entry_get_only_show_in (entry, NULL) : NULL;
+  g_auto (GStrv) not_in = has (entry, G_KEY_FILE_DESKTOP_KEY_NOT_SHOW_IN)
+                              ? g_corvel_entry_get_not_show_in (entry, NULL)
+                              : NULL;
   g_auto (GStrv) current = NULL;
   if (desktops == NULL)
     {
@@ -116,8 +134,7 @@ shows_on (GCorvelEntry *entry, const gchar *const *desktops)
     }
   /* Set but empty reads as an empty list, or as nothing on a value that
    * is not text: either way it is set, and names no desktop here. */
-  return !g_corvel_entry_contains (entry, G_KEY_FILE_DESKTOP_GROUP,
-                                   G_KEY_FILE_DESKTOP_KEY_ONLY_SHOW_IN);
+  return !only_given;
 }
 
 bool
@@ -129,17 +146,23 @@ should (GCorvelEntry *entry, const gchar *const *desktops, bool menu)
   g_autofree gchar *type = g_corvel_entry_get_app_type (entry);
   if (g_strcmp0 (type, G_KEY_FILE_DESKTOP_TYPE_APPLICATION) != 0)
     return false;
-  if (g_corvel_entry_get_hidden (entry))
+  if (has (entry, G_KEY_FILE_DESKTOP_KEY_HIDDEN) &&
+      g_corvel_entry_get_hidden (entry))
     return false;
-  if (menu && g_corvel_entry_get_no_display (entry))
+  if (menu && has (entry, G_KEY_FILE_DESKTOP_KEY_NO_DISPLAY) &&
+      g_corvel_entry_get_no_display (entry))
     return false;
-  return shows_on (entry, desktops) && launcher_try_exec_found (entry);
+  return tolvane_entry_get_show_in (entry, desktops) &&
+         tolvane_entry_try_exec (entry);
 }
 } // namespace
 
+/* TryExec unset, empty or found. */
 bool
 launcher_try_exec_found (GCorvelEntry *entry)
 {
+  if (!has (entry, G_KEY_FILE_DESKTOP_KEY_TRY_EXEC))
+    return true;
   g_autofree gchar *try_exec = g_corvel_entry_get_try_exec (entry);
   if (try_exec == NULL || *try_exec == '\0')
     return true;
@@ -191,4 +214,46 @@ tolvane_entry_should_autostart (GCorvelEntry *entry,
   tolvane_return_val_if_fail (entry != NULL, FALSE);
 
   return should (entry, desktops, false);
+}
+
+/**
+ * tolvane_entry_get_show_in:
+ * @entry: a #GCorvelEntry
+ * @desktops: (nullable) (array zero-terminated=1): the current desktops,
+ *   most important first, or %NULL for those of `XDG_CURRENT_DESKTOP`
+ *
+ * Tells whether `OnlyShowIn` and `NotShowIn` let @entry show on
+ * @desktops, by the desktop rules of the
+ * [module's description][tolvane-launcher-show] and by those alone: the
+ * part of tolvane_entry_should_show() that
+ * g_desktop_app_info_get_show_in() answers. `Type`, `Hidden`, `NoDisplay`
+ * and `TryExec` play no part.
+ *
+ * Returns: %TRUE if the desktop rules let the entry show
+ */
+gboolean
+tolvane_entry_get_show_in (GCorvelEntry *entry, const gchar *const *desktops)
+{
+  tolvane_return_val_if_fail (entry != NULL, FALSE);
+
+  return shows_on (entry, desktops);
+}
+
+/**
+ * tolvane_entry_try_exec:
+ * @entry: a #GCorvelEntry
+ *
+ * Tells whether the program that `TryExec` names is there, by the rule of
+ * the [module's description][tolvane-launcher-show]: %TRUE when `TryExec`
+ * is unset or empty. The part of tolvane_entry_should_show() and
+ * tolvane_entry_should_autostart() that reads `PATH`.
+ *
+ * Returns: %TRUE if `TryExec` is unset, empty or found
+ */
+gboolean
+tolvane_entry_try_exec (GCorvelEntry *entry)
+{
+  tolvane_return_val_if_fail (entry != NULL, FALSE);
+
+  return launcher_try_exec_found (entry);
 }

@@ -447,3 +447,61 @@ joined (const std::vector<std::string> &lines)
     out += "  " + line + "\n";
   return out.empty () ? "  (nothing)\n" : out;
 }
+
+// The C escapes of the table's texts: \n, \t, \r, \\, \" and octal.
+static std::string
+unescaped (const std::string &s)
+{
+  std::string out;
+  for (size_t i = 0; i < s.size (); i++)
+    {
+      if (s[i] != '\\' || i + 1 == s.size ())
+        {
+          out += s[i];
+          continue;
+        }
+      char c = s[++i];
+      if (c >= '0' && c <= '7')
+        {
+          int value = 0;
+          for (int n = 0; n < 3 && i < s.size () && s[i] >= '0' && s[i] <= '7';
+               n++)
+            value = value * 8 + (s[i++] - '0');
+          i--;
+          out += static_cast<char> (value);
+        }
+      else
+        out += c == 'n' ? '\n' : c == 't' ? '\t' : c == 'r' ? '\r' : c;
+    }
+  return out;
+}
+
+std::vector<Broken>
+validate_cases (const char *path)
+{
+  g_autofree gchar *contents = NULL;
+  g_autoptr (GError) error = NULL;
+  if (!g_file_get_contents (path, &contents, NULL, &error))
+    {
+      ADD_FAILURE () << error->message;
+      return {};
+    }
+  std::vector<Broken> cases;
+  g_auto (GStrv) lines = g_strsplit (contents, "\n", -1);
+  for (gchar **line = lines; *line != NULL; line++)
+    {
+      if (**line == '#' || **line == '\0')
+        continue;
+      g_auto (GStrv) f = g_strsplit (*line, "\t", -1);
+      if (g_strv_length (f) != 9)
+        {
+          ADD_FAILURE () << "not 9 fields: " << *line;
+          continue;
+        }
+      cases.push_back ({ f[0], f[1], f[2],
+                         (unsigned) g_ascii_strtoull (f[3], NULL, 10),
+                         (unsigned) g_ascii_strtoull (f[4], NULL, 10), f[5],
+                         f[6], f[7], unescaped (f[8]) });
+    }
+  return cases;
+}

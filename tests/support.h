@@ -300,3 +300,24 @@ run_unprivileged (const std::function<int ()> &body)
       }
   return WIFEXITED (status) ? WEXITSTATUS (status) : 128 + WTERMSIG (status);
 }
+
+// One broken entry of tests/validate-cases.txt, the validator's table,
+// which the launcher's, the inspector's and the Python module's tests read.
+struct Broken
+{
+  std::string name, code;
+  std::string severity; // error, warning or hint
+  unsigned line, column;
+  // The other codes of the entry besides hints, comma-separated.
+  std::string also;
+  // Why desktop-file-validate judges the entry otherwise (an error here
+  // that it passes, or the reverse), empty where the two agree.
+  std::string differs;
+  // The file's name, for the rules that read it.
+  std::string file;
+  std::string text;
+  friend void PrintTo (const Broken &b, std::ostream *os) { *os << b.name; }
+};
+
+// The rows of the table at @path, their texts unescaped.
+std::vector<Broken> validate_cases (const char *path);

@@ -2167,3 +2167,89 @@ TEST_F (Inspector, ListWatchPrintsEachChange)
     }
 }
 } // namespace
+
+// --validate: each problem where an editor jumps to it, the JSON object of
+// each file, -q, and the statuses.
+TEST_F (Inspector, ValidatePrintsEachProblemAtItsPlace)
+{
+  TempTree tree;
+  std::string bad = tree.file ("apps/bad.desktop",
+                               "[Desktop Entry]\nType=Application\nName=App\n"
+                               "Exec=foo %u %f\nTerminal=1\n");
+  std::string good =
+      tree.file ("apps/good.desktop",
+                 "[Desktop Entry]\nType=Application\nName=App\nExec=foo %u\n");
+  Outcome text = inspect ({ "--validate", bad, good });
+  EXPECT_EQ (text.status, 1);
+  EXPECT_EQ (text.out, bad +
+                           ":4:13: error: Exec: a second file field code "
+                           "[exec-several-file-codes]\n" +
+                           bad +
+                           ":5:10: warning: the boolean \"1\" is deprecated: "
+                           "true or false [deprecated-boolean]\n");
+  EXPECT_EQ (text.err, "");
+
+  Outcome quiet = inspect ({ "--validate", "-q", bad });
+  EXPECT_EQ (quiet.status, 1);
+  EXPECT_EQ (quiet.out.find ("warning"), std::string::npos) << quiet.out;
+  EXPECT_NE (quiet.out.find ("[exec-several-file-codes]"), std::string::npos);
+
+  // A folder stands for its entries; one object per file.
+  Outcome json = inspect ({ "--validate", "--json", tree.at ("apps") });
+  EXPECT_EQ (json.status, 1);
+  g_autoptr (JsonParser) parser = json_parser_new ();
+  std::string first = json.out.substr (0, json.out.find ("}\n{") + 2);
+  ASSERT_TRUE (json_parser_load_from_data (parser, first.c_str (), -1, NULL))
+      << json.out;
+  JsonObject *object = json_node_get_object (json_parser_get_root (parser));
+  EXPECT_STREQ (json_object_get_string_member (object, "file"), bad.c_str ());
+  EXPECT_FALSE (json_object_get_boolean_member (object, "valid"));
+  JsonArray *problems = json_object_get_array_member (object, "problems");
+  ASSERT_EQ (json_array_get_length (problems), 2u);
+  JsonObject *p = json_array_get_object_element (problems, 0);
+  EXPECT_STREQ (json_object_get_string_member (p, "code"),
+                "exec-several-file-codes");
+  EXPECT_EQ (json_object_get_int_member (p, "line"), 4);
+  EXPECT_EQ (json_object_get_int_member (p, "column"), 13);
+  EXPECT_STREQ (json_object_get_string_member (p, "key"), "Exec");
+  EXPECT_NE (json.out.find ("\"valid\" : true"), std::string::npos);
+
+  Outcome passed = inspect ({ "--validate", good });
+  EXPECT_EQ (passed.status, 0);
+  EXPECT_EQ (passed.out, "");
+  Outcome piped =
+      inspect ({ "--validate", "-" }, { .in = "[Desktop Entry]\n" });
+  EXPECT_EQ (piped.status, 1);
+  EXPECT_NE (piped.out.find ("standard input:1:1: error: "), std::string::npos)
+      << piped.out;
+
+  Outcome missing = inspect ({ "--validate", tree.at ("missing.desktop") });
+  EXPECT_EQ (missing.status, 2);
+  EXPECT_EQ (missing.err, "tolvane-inspect: " + tree.at ("missing.desktop") +
+                              ": No such file or directory\n");
+  EXPECT_EQ (inspect ({ "--validate", "--argv", good }).status, 2);
+  EXPECT_EQ (inspect ({ "-q", good }).status, 2);
+}
+
+// The validator's table through the tool: each row's code at its line and
+// column, with its severity.
+TEST_F (Inspector, ValidateTableGivesEachCodeAtItsPlace)
+{
+  TempTree tree;
+  for (const Broken &b : validate_cases (TOLVANE_VALIDATE_CASES))
+    {
+      SCOPED_TRACE (b.name);
+      std::string path = tree.file (case_name (b.name) + "/" + b.file, b.text);
+      Outcome got = inspect ({ "--validate", path });
+      EXPECT_EQ (got.status, b.severity == "error" ? 1 : 0) << got.err;
+      std::string line = path + ":" + std::to_string (b.line) + ":" +
+                         std::to_string (b.column) + ": " + b.severity + ": ";
+      size_t at = got.out.find (line);
+      EXPECT_NE (at, std::string::npos) << got.out;
+      if (at != std::string::npos)
+        {
+          EXPECT_NE (got.out.find ("[" + b.code + "]\n", at), std::string::npos)
+              << got.out;
+        }
+    }
+}

@@ -683,6 +683,53 @@ TEST_P (Gio, SameAnswersButTheNamedDifferences)
 
 INSTANTIATE_TEST_SUITE_P (Launcher, Gio, ::testing::ValuesIn (kCases),
                           CaseName ());
+
+// tolvane_entry_get_show_in () is g_desktop_app_info_get_show_in () for
+// one named desktop: the lists of an entry against each desktop, in this
+// process, as GIO reads a given desktop without the environment. Empty
+// names and lists that are not UTF-8 are the documented differences and
+// stay out.
+TEST (GioShowIn, SameForEachDesktop)
+{
+  const char *const lists[] = {
+    "",
+    "OnlyShowIn=GNOME;\n",
+    "OnlyShowIn=KDE;XFCE;\n",
+    "OnlyShowIn=\n",
+    "OnlyShowIn=;\n",
+    "NotShowIn=GNOME;\n",
+    "NotShowIn=KDE;\nOnlyShowIn=XFCE;\n",
+    "OnlyShowIn=GNOME;\nNotShowIn=GNOME;\n",
+    "OnlyShowIn=gnome;\n",
+    "OnlyShowIn=Tarn.Desk;\n",
+    "NotShowIn=Tarn.Desk;KDE;\n",
+    "OnlyShowIn=GNOME\n",
+  };
+  for (const char *lines : lists)
+    {
+      std::string text =
+          std::string ("[Desktop Entry]\nType=Application\nName=A\n"
+                       "Exec=sh\n") +
+          lines;
+      g_autoptr (GKeyFile) key_file = g_key_file_new ();
+      ASSERT_TRUE (g_key_file_load_from_data (key_file, text.c_str (), -1,
+                                              G_KEY_FILE_NONE, NULL));
+      g_autoptr (GDesktopAppInfo) info =
+          g_desktop_app_info_new_from_keyfile (key_file);
+      ASSERT_NE (info, nullptr) << lines;
+      g_autoptr (GCorvelEntry) entry =
+          tolvane_entry_load_data (text.c_str (), -1, G_KEY_FILE_NONE, NULL);
+      ASSERT_NE (entry, nullptr) << lines;
+      for (const char *desktop :
+           { "GNOME", "KDE", "XFCE", "gnome", "Tarn.Desk" })
+        {
+          const char *const one[] = { desktop, NULL };
+          EXPECT_EQ (tolvane_entry_get_show_in (entry, one) != FALSE,
+                     g_desktop_app_info_get_show_in (info, desktop) != FALSE)
+              << lines << "on " << desktop;
+        }
+    }
+}
 } // namespace
 
 int

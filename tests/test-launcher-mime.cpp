@@ -572,6 +572,8 @@ struct ScanCase
   bool offered;
   const char *type = "text/plain";
   const char *later = NULL; // sys2/applications/a.desktop, when set
+  // By name: printed as bytes, the padding would be read uninitialised.
+  friend void PrintTo (const ScanCase &c, std::ostream *os) { *os << c.name; }
 };
 
 const std::string kHead = "[Desktop Entry]\nType=Application\nName=App\n"

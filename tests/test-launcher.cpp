@@ -550,6 +550,11 @@ const PreconditionCase kPreconditionCases[] = {
   { "should_autostart_null",
     [] { EXPECT_FALSE (tolvane_entry_should_autostart (NULL, NULL)); },
     "tolvane_entry_should_autostart", "entry != NULL" },
+  { "get_show_in_null",
+    [] { EXPECT_FALSE (tolvane_entry_get_show_in (NULL, NULL)); },
+    "tolvane_entry_get_show_in", "entry != NULL" },
+  { "try_exec_null", [] { EXPECT_FALSE (tolvane_entry_try_exec (NULL)); },
+    "tolvane_entry_try_exec", "entry != NULL" },
 };
 
 class Precondition : public LogTest,
@@ -1241,85 +1246,102 @@ struct ShowCase
   const char *current;  // XDG_CURRENT_DESKTOP; nullptr unsets
   const char *path;     // PATH, ROOT is the tree; nullptr unsets
   bool show, autostart;
+  bool show_in, try_exec; // the parts
   friend void PrintTo (const ShowCase &c, std::ostream *os) { *os << c.name; }
 };
 
 const char *const kBin = "ROOT/bin";
 
+// Each row also answers the parts: tolvane_entry_get_show_in (the
+// desktops alone) and tolvane_entry_try_exec (TryExec alone), grouped by
+// the part that decides it.
 const ShowCase kShowCases[] = {
-  { "plain", APP, "GNOME", nullptr, kBin, true, true },
-  { "first_desktop_in_only_show_in", APP "OnlyShowIn=GNOME;\nNotShowIn=KDE;\n",
-    "GNOME:KDE", nullptr, kBin, true, true },
-  { "first_desktop_in_not_show_in", APP "OnlyShowIn=GNOME;\nNotShowIn=KDE;\n",
-    "KDE:GNOME", nullptr, kBin, false, false },
-  { "only_show_in_first_for_one_desktop",
-    APP "OnlyShowIn=GNOME;\nNotShowIn=GNOME;\n", "GNOME", nullptr, kBin, true,
-    true },
-  { "later_desktop_named", APP "OnlyShowIn=KDE;\n", "GNOME:KDE", nullptr, kBin,
-    true, true },
-  { "empty_names_never_match", APP "OnlyShowIn=XFCE;;\n", "GNOME::KDE", nullptr,
-    kBin, false, false },
-  { "empty_name_in_not_show_in", APP "NotShowIn=;\n", "GNOME::KDE", nullptr,
-    kBin, true, true },
-  { "only_show_in_empty", APP "OnlyShowIn=\n", "GNOME", nullptr, kBin, false,
-    false },
-  { "only_show_in_empty_no_desktop", APP "OnlyShowIn=\n", "", nullptr, kBin,
-    false, false },
-  { "only_show_in_semicolon", APP "OnlyShowIn=;\n", "GNOME", nullptr, kBin,
-    false, false },
-  { "only_show_in_elsewhere", APP "OnlyShowIn=KDE;\n", "GNOME", nullptr, kBin,
-    false, false },
-  { "only_show_in_no_desktop", APP "OnlyShowIn=GNOME;\n", "", nullptr, kBin,
-    false, false },
-  { "not_show_in_no_desktop", APP "NotShowIn=GNOME;\n", "", nullptr, kBin, true,
-    true },
-  { "both_lists_name_neither", APP "OnlyShowIn=KDE;\nNotShowIn=XFCE;\n",
-    "GNOME", nullptr, kBin, false, false },
-  { "names_are_case_sensitive", APP "NotShowIn=gnome;\n", "GNOME", nullptr,
-    kBin, true, true },
-  // A list that is not text names nothing, not even its readable items.
-  { "only_show_in_not_utf8", APP "OnlyShowIn=GNOME;\xff;\n", "GNOME", nullptr,
-    kBin, false, false },
+  { "plain", APP, "GNOME", nullptr, kBin, true, true, true, true },
+  // The first group, Type, Hidden and NoDisplay: neither part reads them.
   { "type_lowercase", "Type=application\n", "GNOME", nullptr, kBin, false,
-    false },
-  { "type_missing", "Name=App\n", "GNOME", nullptr, kBin, false, false },
+    false, true, true },
+  { "type_missing", "Name=App\n", "GNOME", nullptr, kBin, false, false, true,
+    true },
   { "type_link", "Type=Link\nURL=https://example.org/\n", "GNOME", nullptr,
-    kBin, false, false },
+    kBin, false, false, true, true },
   // Nothing but comments may come before the "Desktop Entry" group.
   { "desktop_group_not_first", "[X-Before]\nKey=value\n[Desktop Entry]\n" APP,
-    "GNOME", nullptr, kBin, false, false },
-  { "hidden", APP "Hidden=true\n", "GNOME", nullptr, kBin, false, false },
+    "GNOME", nullptr, kBin, false, false, true, true },
+  { "hidden", APP "Hidden=true\n", "GNOME", nullptr, kBin, false, false, true,
+    true },
   { "no_display_menu_only", APP "NoDisplay=true\n", "GNOME", nullptr, kBin,
-    false, true },
+    false, true, true, true },
+  // The desktops: OnlyShowIn and NotShowIn.
+  { "first_desktop_in_only_show_in", APP "OnlyShowIn=GNOME;\nNotShowIn=KDE;\n",
+    "GNOME:KDE", nullptr, kBin, true, true, true, true },
+  { "first_desktop_in_not_show_in", APP "OnlyShowIn=GNOME;\nNotShowIn=KDE;\n",
+    "KDE:GNOME", nullptr, kBin, false, false, false, true },
+  { "only_show_in_first_for_one_desktop",
+    APP "OnlyShowIn=GNOME;\nNotShowIn=GNOME;\n", "GNOME", nullptr, kBin, true,
+    true, true, true },
+  { "later_desktop_named", APP "OnlyShowIn=KDE;\n", "GNOME:KDE", nullptr, kBin,
+    true, true, true, true },
+  { "empty_names_never_match", APP "OnlyShowIn=XFCE;;\n", "GNOME::KDE", nullptr,
+    kBin, false, false, false, true },
+  { "empty_name_in_not_show_in", APP "NotShowIn=;\n", "GNOME::KDE", nullptr,
+    kBin, true, true, true, true },
+  { "only_show_in_empty", APP "OnlyShowIn=\n", "GNOME", nullptr, kBin, false,
+    false, false, true },
+  { "only_show_in_empty_no_desktop", APP "OnlyShowIn=\n", "", nullptr, kBin,
+    false, false, false, true },
+  { "only_show_in_semicolon", APP "OnlyShowIn=;\n", "GNOME", nullptr, kBin,
+    false, false, false, true },
+  { "only_show_in_elsewhere", APP "OnlyShowIn=KDE;\n", "GNOME", nullptr, kBin,
+    false, false, false, true },
+  { "only_show_in_no_desktop", APP "OnlyShowIn=GNOME;\n", "", nullptr, kBin,
+    false, false, false, true },
+  { "not_show_in_no_desktop", APP "NotShowIn=GNOME;\n", "", nullptr, kBin, true,
+    true, true, true },
+  { "both_lists_name_neither", APP "OnlyShowIn=KDE;\nNotShowIn=XFCE;\n",
+    "GNOME", nullptr, kBin, false, false, false, true },
+  { "names_are_case_sensitive", APP "NotShowIn=gnome;\n", "GNOME", nullptr,
+    kBin, true, true, true, true },
+  // A list that is not text names nothing, not even its readable items.
+  { "only_show_in_not_utf8", APP "OnlyShowIn=GNOME;\xff;\n", "GNOME", nullptr,
+    kBin, false, false, false, true },
+  { "current_desktops_from_environment", APP "OnlyShowIn=GNOME;\n", nullptr,
+    "KDE:GNOME", kBin, true, true, true, true },
+  { "current_desktops_unset", APP "OnlyShowIn=GNOME;\n", nullptr, nullptr, kBin,
+    false, false, false, true },
+  { "current_desktops_empty_names", APP "OnlyShowIn=XFCE;;\n", nullptr,
+    "GNOME::KDE", kBin, false, false, false, true },
+  { "given_list_over_environment", APP "OnlyShowIn=GNOME;\n", "KDE", "GNOME",
+    kBin, false, false, false, true },
+  // The desktops' part ignores the rest of the entry.
+  { "show_in_ignores_hidden_and_type",
+    "Type=Link\nHidden=true\nNoDisplay=true\nNotShowIn=GNOME;\n", "GNOME",
+    nullptr, kBin, false, false, false, true },
+  // TryExec.
   { "try_exec_absolute_executable", APP "TryExec=ROOT/bin/present\n", "GNOME",
-    nullptr, kBin, true, true },
+    nullptr, kBin, true, true, true, true },
   { "try_exec_absolute_not_executable", APP "TryExec=ROOT/bin/plain\n", "GNOME",
-    nullptr, kBin, false, false },
+    nullptr, kBin, false, false, true, false },
   { "try_exec_absolute_folder", APP "TryExec=ROOT/bin\n", "GNOME", nullptr,
-    kBin, false, false },
+    kBin, false, false, true, false },
   { "try_exec_absolute_missing", APP "TryExec=ROOT/bin/absent\n", "GNOME",
-    nullptr, kBin, false, false },
+    nullptr, kBin, false, false, true, false },
   { "try_exec_name_on_path", APP "TryExec=present\n", "GNOME", nullptr, kBin,
-    true, true },
+    true, true, true, true },
   { "try_exec_name_not_on_path", APP "TryExec=absent\n", "GNOME", nullptr, kBin,
-    false, false },
+    false, false, true, false },
   { "try_exec_not_executable_on_path", APP "TryExec=plain\n", "GNOME", nullptr,
-    kBin, false, false },
+    kBin, false, false, true, false },
   // GLib's default path when PATH is unset has /bin and /usr/bin.
   { "try_exec_path_unset_default", APP "TryExec=sh\n", "GNOME", nullptr,
-    nullptr, true, true },
+    nullptr, true, true, true, true },
   { "try_exec_path_unset_not_there", APP "TryExec=present\n", "GNOME", nullptr,
-    nullptr, false, false },
+    nullptr, false, false, true, false },
   { "try_exec_empty_is_unset", APP "TryExec=\n", "GNOME", nullptr, kBin, true,
-    true },
-  { "current_desktops_from_environment", APP "OnlyShowIn=GNOME;\n", nullptr,
-    "KDE:GNOME", kBin, true, true },
-  { "current_desktops_unset", APP "OnlyShowIn=GNOME;\n", nullptr, nullptr, kBin,
-    false, false },
-  { "current_desktops_empty_names", APP "OnlyShowIn=XFCE;;\n", nullptr,
-    "GNOME::KDE", kBin, false, false },
-  { "given_list_over_environment", APP "OnlyShowIn=GNOME;\n", "KDE", "GNOME",
-    kBin, false, false },
+    true, true, true },
+  // TryExec's part ignores the rest of the entry.
+  { "try_exec_ignores_desktops_and_hidden",
+    APP "Hidden=true\nOnlyShowIn=KDE;\nTryExec=absent\n", "GNOME", nullptr,
+    kBin, false, false, false, false },
 };
 
 class Show : public LogTest, public ::testing::WithParamInterface<ShowCase>
@@ -1367,6 +1389,10 @@ TEST_P (Show, FollowsTheKeysAndTheDesktops)
   // g_strsplit gives no element for an empty string: no desktop at all.
   EXPECT_EQ (tolvane_entry_should_show (entry, given), c.show);
   EXPECT_EQ (tolvane_entry_should_autostart (entry, given), c.autostart);
+  EXPECT_EQ (tolvane_entry_get_show_in (entry, given), c.show_in);
+  EXPECT_EQ (tolvane_entry_try_exec (entry), c.try_exec);
+  // The whole is the parts and the entry's own keys.
+  EXPECT_TRUE (!c.show || (c.show_in && c.try_exec));
   // Many desktops are matched through sets of the lists: the same answers.
   // Empty names, which name nothing, make them many.
   const std::string more (8, ':');
@@ -1379,6 +1405,7 @@ TEST_P (Show, FollowsTheKeysAndTheDesktops)
                             : NULL;
   EXPECT_EQ (tolvane_entry_should_show (entry, many), c.show);
   EXPECT_EQ (tolvane_entry_should_autostart (entry, many), c.autostart);
+  EXPECT_EQ (tolvane_entry_get_show_in (entry, many), c.show_in);
 }
 
 INSTANTIATE_TEST_SUITE_P (Launcher, Show, ::testing::ValuesIn (kShowCases),

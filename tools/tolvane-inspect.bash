@@ -28,7 +28,7 @@ _tolvane_inspect ()
       awk -F '\t' '{ print $2; if ($1 != $2 && $1 !~ / /) print $1 }')
     mapfile -t COMPREPLY < <(compgen -W "$fields" -- "$cur")
   elif [[ $cur == -* ]]; then
-    mapfile -t COMPREPLY < <(compgen -W '--get --list --autostart --desktop --keep-going --watch --argv --strict --mime --for-name --zero-terminated --json --version --help --' -- "$cur")
+    mapfile -t COMPREPLY < <(compgen -W '--get --list --autostart --desktop --keep-going --watch --argv --strict --mime --for-name --validate --quiet --zero-terminated --json --version --help --' -- "$cur")
   fi
 }
 complete -o default -F _tolvane_inspect tolvane-inspect

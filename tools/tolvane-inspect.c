@@ -6,7 +6,8 @@
  * files, as aligned text or JSON; one answer for scripts (--get); the
  * entries a launcher or a session sees (--list), and then their changes
  * (--list --watch); the commands an entry starts (--argv); or the
- * applications that open a MIME type (--mime). Loading, the walk, its
+ * applications that open a MIME type (--mime); or what is wrong with an
+ * entry (--validate). Loading, the walk, its
  * changes, should-show, the Exec line and the MIME associations are
  * libtolvane-launcher's, so the tool answers as every other caller of it
  * does. The options are parsed once, the mode settled from them, and each
@@ -31,7 +32,7 @@ enum
 {
   EXIT_FOUND = 0,
   EXIT_NOT_FOUND = 1, /* --get had no answer in any file, --argv no Exec,
-                         --mime no application */
+                         --mime no application, --validate an error */
   EXIT_TROUBLE = 2,   /* a usage error, a file or folder that did not load,
                          an Exec line that does not parse, a refused --mime
                          write, or output that was not written */
@@ -41,7 +42,7 @@ enum
 typedef struct
 {
   gboolean json, list, autostart, keep_going, exec_argv, zero, strict;
-  gboolean mime, for_name, watch;
+  gboolean mime, for_name, watch, validate, quiet;
   gboolean version, help, list_fields;
   gchar **get;    /* --get, as given: may be given once */
   gchar *desktop; /* --desktop */
@@ -932,6 +933,129 @@ run_mime (const Options *o)
   return EXIT_TROUBLE;
 }
 
+/* What --validate prints of each file, and what it found. */
+typedef struct
+{
+  const char *file;
+  bool json, quiet;
+  bool errors; /* a file had an error */
+  JsonOut j;
+} Report;
+
+static const char *const severities[] = { "error", "warning", "hint" };
+
+static void
+report_problem (const TolvaneProblem *p, gpointer data)
+{
+  Report *r = data;
+  if (r->quiet && p->severity != TOLVANE_PROBLEM_ERROR)
+    return;
+  const char *severity = severities[MIN (p->severity, 2u)];
+  if (!r->json)
+    {
+      /* The form compilers use, so that editors jump to the place. */
+      g_autofree gchar *file = escape (display_name (r->file), 0);
+      g_autofree gchar *message = escape (p->message, 0);
+      printf ("%s:%u:%u: %s: %s [%s]\n", file, p->line, p->column, severity,
+              message, p->code);
+      return;
+    }
+  JsonOut *j = &r->j;
+  json_element (j);
+  json_open (j, '{');
+  json_member_string (j, "severity", severity);
+  json_member (j, "line");
+  printf ("%u", p->line);
+  json_member (j, "column");
+  printf ("%u", p->column);
+  json_member (j, "group");
+  if (p->group != NULL)
+    json_string (p->group);
+  else
+    fputs ("null", stdout);
+  json_member (j, "key");
+  if (p->key != NULL)
+    json_string (p->key);
+  else
+    fputs ("null", stdout);
+  json_member_string (j, "code", p->code);
+  json_member_string (j, "message", p->message);
+  json_close (j, '}');
+}
+
+/* One file's problems; false when it cannot be read. */
+static bool
+validate_one (Report *r, const char *file, TolvaneValidateFlags flags)
+{
+  r->file = file;
+  r->j = (JsonOut){ 0, 0 };
+  if (r->json)
+    {
+      json_open (&r->j, '{');
+      json_member_string (&r->j, "file", display_name (file));
+      json_member (&r->j, "problems");
+      json_open (&r->j, '[');
+    }
+  g_autoptr (GError) error = NULL;
+  gboolean valid = FALSE;
+  if (strcmp (file, "-") == 0)
+    {
+      g_autoptr (GString) text = read_stdin (&error);
+      if (text != NULL)
+        valid = tolvane_validate_data (text->str, text->len, flags,
+                                       report_problem, r, &error);
+    }
+  else
+    valid = tolvane_validate (file, flags, report_problem, r, &error);
+  if (r->json)
+    {
+      json_close (&r->j, ']');
+      json_member (&r->j, "valid");
+      fputs (error != NULL ? "null" : valid ? "true" : "false", stdout);
+      json_close (&r->j, '}');
+      putchar ('\n');
+    }
+  if (error != NULL)
+    {
+      fail (file, error->message);
+      return false;
+    }
+  r->errors |= !valid;
+  return true;
+}
+
+/* --validate FILE...: each problem of each file, in the order of the file;
+ * 1 when a file has an error. */
+static int
+run_validate (const Options *o)
+{
+  if (o->list || o->get != NULL || o->exec_argv || o->mime)
+    return usage_error ("--validate takes no --list, --get, --argv or --mime");
+  if (refuse_list_options (o) || refuse_argv_options (o) ||
+      refuse_mime_options (o))
+    return EXIT_TROUBLE;
+  bool trouble = false, several = false;
+  g_autoptr (GPtrArray) inputs = g_ptr_array_new_with_free_func (input_free);
+  if (!gather_files (o, inputs, &several, &trouble))
+    return EXIT_TROUBLE;
+  Report r = { .json = o->json, .quiet = o->quiet };
+  TolvaneValidateFlags flags =
+      o->quiet ? TOLVANE_VALIDATE_NO_HINTS : TOLVANE_VALIDATE_NONE;
+  for (guint i = 0; i < inputs->len; i++)
+    trouble |=
+        !validate_one (&r, ((const Input *) inputs->pdata[i])->path, flags);
+  if (trouble)
+    return EXIT_TROUBLE;
+  return r.errors ? EXIT_NOT_FOUND : EXIT_FOUND;
+}
+
+static int
+run_quiet_misuse (const Options *o)
+{
+  (void) o;
+  return usage_error ("-q goes with --validate only");
+}
+
 static int
 run_help (const Options *o)
 {
@@ -972,6 +1096,10 @@ settle_mode (const Options *o)
     return run_version;
   if (o->list_fields)
     return run_fields;
+  if (o->validate)
+    return run_validate;
+  if (o->quiet)
+    return run_quiet_misuse;
   if (o->mime)
     return run_mime;
   if (o->exec_argv)
@@ -1015,6 +1143,12 @@ parse_options (Options *o, int *argc, char ***argv)
       NULL },
     { "for-name", 0, 0, G_OPTION_ARG_NONE, &o->for_name,
       "With --mime, FILE is a file name whose type is asked", NULL },
+    { "validate", 0, 0, G_OPTION_ARG_NONE, &o->validate,
+      "Print each problem of each FILE as FILE:LINE:COLUMN: SEVERITY: "
+      "MESSAGE [CODE]; with --json, one object per file",
+      NULL },
+    { "quiet", 'q', 0, G_OPTION_ARG_NONE, &o->quiet,
+      "With --validate, print only the errors", NULL },
     { "zero-terminated", 'z', 0, G_OPTION_ARG_NONE, &o->zero,
       "With --argv or --mime, end each argument (or field) and each command "
       "(or application) with a NUL",
@@ -1048,7 +1182,8 @@ parse_options (Options *o, int *argc, char ***argv)
       "FIELD is one of these names or its JSON name, or GROUP/KEY for any "
       "key,\nas in \"%s/%s\" or \"%s/%s[de]\":\n%s\n"
       "Exit status: 0 on success; 1 when --get found no answer in any file,\n"
-      "--argv no Exec line or --mime no application; 2 for trouble: a usage\n"
+      "--argv no Exec line, --mime no application or --validate a file\n"
+      "with an error; 2 for trouble: a usage\n"
       "error, a refused --mime write, a file or folder that did not load,\n"
       "an Exec line that does not parse, or output that could not be\n"
       "written.\n"

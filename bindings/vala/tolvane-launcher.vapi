@@ -60,6 +60,11 @@ namespace Tolvane {
 	public bool entry_should_show (Entry entry, [CCode (array_length = false, array_null_terminated = true, type = "const gchar * const *")] string[]? desktops);
 	[CCode (cheader_filename = "tolvane-launcher.h")]
 	public bool entry_should_autostart (Entry entry, [CCode (array_length = false, array_null_terminated = true, type = "const gchar * const *")] string[]? desktops);
+	/* The parts of entry_should_show: the desktop rules alone, TryExec alone. */
+	[CCode (cheader_filename = "tolvane-launcher.h")]
+	public bool entry_get_show_in (Entry entry, [CCode (array_length = false, array_null_terminated = true, type = "const gchar * const *")] string[]? desktops);
+	[CCode (cheader_filename = "tolvane-launcher.h")]
+	public bool entry_try_exec (Entry entry);
 
 	/* Which application opens this: @desktops null is the current
 	 * desktops. The writes change the user's mimeapps.list only, and throw
@@ -109,4 +114,73 @@ namespace Tolvane {
 	public bool mime_reset (string mime_type) throws GLib.FileError, GLib.KeyFileError, MimeError;
 	[CCode (cheader_filename = "tolvane-launcher.h")]
 	public bool mime_explain (string mime_type, [CCode (array_length = false, array_null_terminated = true, type = "const gchar * const *")] string[]? desktops, string desktop_id, out MimeReason reason, out string? list, out string through_type);
+
+	/* From entry to command, as far as the validator needs it */
+
+	[CCode (cheader_filename = "tolvane-launcher.h", cname = "TolvaneExecFlags", cprefix = "TOLVANE_EXEC_", has_type_id = false)]
+	[Flags]
+	public enum ExecFlags {
+		NONE,
+		STRICT
+	}
+
+	[CCode (cheader_filename = "tolvane-launcher.h", cname = "TolvaneExecError", cprefix = "TOLVANE_EXEC_ERROR_")]
+	public errordomain ExecError {
+		NO_EXEC,
+		UNTERMINATED_QUOTE,
+		EMPTY,
+		FIELD_CODE_IN_QUOTES,
+		UNKNOWN_FIELD_CODE,
+		RESERVED_CHARACTER,
+		SEVERAL_FILE_CODES,
+		LIST_CODE_NOT_ALONE,
+		EQUALS_IN_PROGRAM,
+		TOO_LONG,
+		NOT_AN_APPLICATION,
+		UNLISTED_ACTION;
+		public static GLib.Quark quark ();
+	}
+
+	/* @group null: "Desktop Entry". */
+	[CCode (cheader_filename = "tolvane-launcher.h")]
+	public bool exec_check (Entry entry, string? group, ExecFlags flags) throws ExecError;
+
+	/* Validation: @func is called during the call only, with a problem
+	 * that is valid during that call; only the library makes one. */
+
+	[CCode (cheader_filename = "tolvane-launcher.h", cname = "TolvaneProblemSeverity", cprefix = "TOLVANE_PROBLEM_", has_type_id = false)]
+	public enum ProblemSeverity {
+		ERROR,
+		WARNING,
+		HINT
+	}
+
+	[CCode (cheader_filename = "tolvane-launcher.h", cname = "TolvaneValidateFlags", cprefix = "TOLVANE_VALIDATE_", has_type_id = false)]
+	[Flags]
+	public enum ValidateFlags {
+		NONE,
+		NO_HINTS,
+		NO_DEPRECATED
+	}
+
+	[CCode (cheader_filename = "tolvane-launcher.h", cname = "TolvaneProblem", has_type_id = false, has_copy_function = false, has_destroy_function = false)]
+	public struct Problem {
+		public ProblemSeverity severity;
+		public uint line;
+		public uint column;
+		public unowned string? group;
+		public unowned string? key;
+		public unowned string code;
+		public unowned string message;
+	}
+
+	[CCode (cheader_filename = "tolvane-launcher.h", cname = "TolvaneProblemFunc")]
+	public delegate void ProblemFunc ([CCode (type = "const TolvaneProblem *")] Problem problem);
+
+	/* False when a problem is an error; throws when the file cannot be
+	 * read, or the text is past the size limit. */
+	[CCode (cheader_filename = "tolvane-launcher.h")]
+	public bool validate (string path, ValidateFlags flags, ProblemFunc? func) throws GLib.FileError;
+	[CCode (cheader_filename = "tolvane-launcher.h")]
+	public bool validate_data ([CCode (array_length_type = "gsize", type = "const gchar *")] uint8[] data, ValidateFlags flags, ProblemFunc? func) throws GLib.FileError;
 }

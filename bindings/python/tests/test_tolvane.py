@@ -653,6 +653,29 @@ def test_should_show_and_autostart(monkeypatch, lines, desktops, shown, started)
     assert type(entry.should_show()) is bool and type(entry.should_autostart()) is bool
 
 
+# The parts of should_show on their own: the entry's lines, the desktops,
+# the answers of show_in and try_exec_found. Each part ignores the other's rule
+# and Type, Hidden and NoDisplay.
+PARTS = [
+    ("Type=Link\nHidden=true\nNoDisplay=true", UNSET, True, True),
+    ("OnlyShowIn=KDE;\nTryExec=no-such-program-anywhere", UNSET, False, False),
+    ("OnlyShowIn=KDE;\nTryExec=sh", "XFCE:KDE", True, True),
+    ("NotShowIn=GNOME;\nTryExec=sh", UNSET, False, True),
+    ("NotShowIn=GNOME;\nTryExec=/", [], True, False),
+    ("OnlyShowIn=;\nTryExec=", UNSET, False, True),
+]
+
+
+@pytest.mark.parametrize("lines, desktops, shown_in, found", PARTS,
+                         ids=[f"{c[0]}-{c[1]}" for c in PARTS])
+def test_show_in_and_try_exec_found(monkeypatch, lines, desktops, shown_in, found):
+    monkeypatch.setenv("XDG_CURRENT_DESKTOP", "ubuntu:GNOME")
+    entry = entry_of(f"[Desktop Entry]\nType=Application\n{lines}\n")
+    show_in = entry.show_in() if desktops is UNSET else entry.show_in(desktops)
+    assert (show_in, entry.try_exec_found()) == (shown_in, found)
+    assert type(show_in) is bool and type(entry.try_exec_found()) is bool
+
+
 def test_current_desktops_are_read_at_each_call(monkeypatch):
     only = entry_of("[Desktop Entry]\nType=Application\nOnlyShowIn=GNOME;\n")
     never = entry_of("[Desktop Entry]\nType=Application\nNotShowIn=GNOME;\n")
@@ -1097,3 +1120,60 @@ def test_monitor_arguments():
     assert monitor.fileno() >= 0 and monitor.dispatch() == []
     monitor.close()
     monitor.close()
+
+
+# ---- The validator ----
+
+def _validate_cases():
+    import codecs
+    cases = []
+    for line in (ROOT / "tests" / "validate-cases.txt").read_text().splitlines():
+        if not line or line.startswith("#"):
+            continue
+        name, code, severity, line_no, column, _also, _differs, file, text = line.split("\t")
+        cases.append(pytest.param(code, severity, int(line_no), int(column), file,
+                                  codecs.escape_decode(text.encode())[0], id=name))
+    return cases
+
+
+@pytest.mark.parametrize("code, severity, line, column, file, text", _validate_cases())
+def test_validate_table_gives_each_code_at_its_place(tmp_path, code, severity, line,
+                                                      column, file, text):
+    # The file's name matters to some rules; bytes are the text itself.
+    path = tmp_path / file
+    path.write_bytes(text)
+    for problems in (tolvane.validate(path), tolvane.validate(str(path)),
+                     tolvane.validate(text) if file == "org.example.App.desktop" else None):
+        if problems is None:
+            continue
+        found = [p for p in problems if p.code == code]
+        assert found, problems
+        assert (found[0].severity, found[0].line, found[0].column) == (severity, line, column)
+
+
+def test_validate_fields_and_flags():
+    text = b"[Desktop Entry]\nType=Application\nName=App\nExec=app\nTerminal=1\nKeywords=a\n"
+    problems = tolvane.validate(text)
+    assert [p.code for p in problems] == ["deprecated-boolean", "list-without-semicolon"]
+    p = problems[0]
+    assert isinstance(p, tolvane.Problem)
+    assert (p.group, p.key, p.severity) == ("Desktop Entry", "Terminal", "warning")
+    assert "deprecated" in p.message
+    assert tolvane.validate(text, hints=False, deprecated=False) == []
+    assert tolvane.validate(b"[Desktop Entry]\nType=Application\nName=App\nExec=app\n") == []
+
+
+def test_validate_read_errors_raise(tmp_path):
+    with pytest.raises(tolvane.MissingFileError):
+        tolvane.validate(tmp_path / "missing.desktop")
+    with pytest.raises(LoadError):
+        tolvane.validate(tmp_path)
+    with pytest.raises(LoadError):
+        tolvane.validate(b"#" * (1024 * 1024 + 1))
+
+
+def test_exec_check_raises_as_exec_argv():
+    e = entry_of("[Desktop Entry]\nType=Application\nName=A\nExec=app %f %u\n")
+    e.exec_check()
+    with pytest.raises(ValueError, match="second file field code"):
+        e.exec_check(strict=True)

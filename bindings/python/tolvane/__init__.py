@@ -65,6 +65,7 @@ __all__ = [
     "MimeError",
     "MissingFileError",
     "Monitor",
+    "Problem",
     "add_association",
     "applications",
     "apps_for_type",
@@ -78,6 +79,7 @@ __all__ = [
     "set_default_for_type",
     "type_for_name",
     "unalias",
+    "validate",
 ]
 
 #: The version of libtolvane-glib this module comes with.
@@ -197,6 +199,10 @@ _should_show: Callable[[int, Any], int] = _declare(
 _should_autostart: Callable[[int, Any], int] = _declare(
     _launcher, "tolvane_entry_should_autostart", c_int, c_void_p, _strv
 )
+_get_show_in: Callable[[int, Any], int] = _declare(
+    _launcher, "tolvane_entry_get_show_in", c_int, c_void_p, _strv
+)
+_try_exec: Callable[[int], int] = _declare(_launcher, "tolvane_entry_try_exec", c_int, c_void_p)
 _commands = POINTER(_strv)
 _exec_argv = _declare(
     _launcher,
@@ -244,6 +250,40 @@ _monitor_dispatch = _declare(
     _launcher, "tolvane_monitor_dispatch", None, c_void_p, _MonitorFunc, c_void_p
 )
 _monitor_free = _declare(_launcher, "tolvane_monitor_free", None, c_void_p)
+
+
+class _Problem(ctypes.Structure):
+    """TolvaneProblem's fields, which later versions only add to."""
+
+    _fields_ = [
+        ("severity", c_int),
+        ("line", ctypes.c_uint),
+        ("column", ctypes.c_uint),
+        ("group", c_char_p),
+        ("key", c_char_p),
+        ("code", c_char_p),
+        ("message", c_char_p),
+    ]
+
+
+_ProblemFunc = ctypes.CFUNCTYPE(None, POINTER(_Problem), c_void_p)
+_validate = _declare(
+    _launcher, "tolvane_validate", c_int, c_char_p, c_int, _ProblemFunc, c_void_p, _error_p
+)
+_validate_data = _declare(
+    _launcher,
+    "tolvane_validate_data",
+    c_int,
+    c_char_p,
+    c_size_t,
+    c_int,
+    _ProblemFunc,
+    c_void_p,
+    _error_p,
+)
+_exec_check = _declare(_launcher, "tolvane_exec_check", c_int, c_void_p, c_char_p, c_int, _error_p)
+_NO_HINTS, _NO_DEPRECATED = 1 << 0, 1 << 1  # TolvaneValidateFlags
+_SEVERITIES = ("error", "warning", "hint")  # TolvaneProblemSeverity
 
 _DESKTOP = DESKTOP_GROUP.encode()
 # What os.fsencode and os.fsdecode do, without their calls on each path.
@@ -725,6 +765,20 @@ class Entry(metaclass=_Constructors):
         """
         return _should_autostart(self._ptr, _desktops(desktops)) != 0
 
+    def show_in(self, desktops: Iterable[str] | None = None) -> bool:
+        """Whether "OnlyShowIn" and "NotShowIn" alone let the entry show on
+        ``desktops``: tolvane_entry_get_show_in(), the desktop part of
+        :meth:`should_show`. ``desktops`` as for :meth:`should_show`.
+        """
+        return _get_show_in(self._ptr, _desktops(desktops)) != 0
+
+    def try_exec_found(self) -> bool:
+        """Whether "TryExec" is unset, empty or names a program that is
+        there: tolvane_entry_try_exec(), the part of :meth:`should_show`
+        that reads ``$PATH``. (:attr:`try_exec` is the key's text.)
+        """
+        return _try_exec(self._ptr) != 0
+
     def exec_argv(
         self, *targets: PathLike, action: str | None = None, strict: bool = False
     ) -> list[list[str]]:
@@ -766,6 +820,19 @@ class Entry(metaclass=_Constructors):
             i += 1
         _exec_argv_free(commands)
         return argvs
+
+    def exec_check(self, action: str | None = None, strict: bool = False) -> None:
+        """Checks the Exec line as :meth:`exec_argv` reads it, without
+        making a command: tolvane_exec_check(). Raises ValueError with the
+        library's message where :meth:`exec_argv` would.
+        """
+        group = None if action is None else _name("Desktop Action " + action)
+        error = _ErrorLocation()
+        if not _exec_check(self._ptr, group, _EXEC_STRICT if strict else 0, error):
+            e = error.contents
+            message = e.message.decode("utf-8", "replace")
+            _g_error_free(error)
+            raise ValueError(message)
 
     # Application section
 
@@ -1147,6 +1214,67 @@ def reset_associations(mime_type: str) -> None:
 #: The domain of the MIME writes' own errors, as :attr:`MimeError.domain`.
 MIME_ERROR_DOMAIN = _g_quark_to_string(_mime_error_quark()).decode()
 
+
+
+class Problem(NamedTuple):
+    """One problem of an entry, as tolvane_validate() reports it."""
+
+    #: "error", "warning" or "hint".
+    severity: str
+    #: The line, from 1.
+    line: int
+    #: The column, in characters from 1.
+    column: int
+    group: Optional[str]
+    key: Optional[str]
+    #: A short kebab-case name of the rule, the same in every version.
+    code: str
+    message: str
+
+
+def _decoded(text: bytes | None) -> str | None:
+    return None if text is None else text.decode("utf-8", "replace")
+
+
+def validate(
+    path_or_bytes: Union[PathLike, bytes], hints: bool = True, deprecated: bool = True
+) -> list[Problem]:
+    """The problems of the entry in a file, or in ``bytes`` (a ``bytes``
+    is the text, never a path), in the order of the text:
+    tolvane_validate() and tolvane_validate_data(), whose reference gives
+    the rules. ``hints`` and ``deprecated`` at False leave those out. An
+    entry passes when no problem has the severity "error". Raises
+    :class:`LoadError` (:class:`MissingFileError` for a missing file) when
+    the file cannot be read, or the text is past the size limit.
+    """
+    problems: list[Problem] = []
+
+    def found(p: Any, _data: Any) -> None:
+        c = p.contents
+        problems.append(
+            Problem(
+                _SEVERITIES[c.severity],
+                c.line,
+                c.column,
+                _decoded(c.group),
+                _decoded(c.key),
+                c.code.decode(),
+                c.message.decode("utf-8", "replace"),
+            )
+        )
+
+    flags = (0 if hints else _NO_HINTS) | (0 if deprecated else _NO_DEPRECATED)
+    callback = _ProblemFunc(found)
+    error = _ErrorLocation()
+    path: bytes | None = None
+    if isinstance(path_or_bytes, bytes):
+        _validate_data(path_or_bytes, len(path_or_bytes), flags, callback, None, error)
+    else:
+        path = _path(path_or_bytes)
+        _validate(path, flags, callback, None, error)
+    if error:
+        raise _take_error(error, path)
+    return problems
 
 #: The names of the libraries' functions that the module calls.
 BOUND_FUNCTIONS = frozenset(_bound)

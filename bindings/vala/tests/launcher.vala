@@ -286,6 +286,45 @@ void remove_tree (string path) {
 	FileUtils.remove (path);
 }
 
+/* The validator: each problem with its place and code, the flags, and an
+ * Exec line checked without a command. */
+void test_validate () {
+	var text = "[Desktop Entry]\nType=Application\nName=App\nExec=foo %u %f\nTerminal=1\n";
+	string[] seen = {};
+	try {
+		var passed = validate_data (text.data, ValidateFlags.NONE, (p) => {
+			seen += "%u:%u %s %s".printf (p.line, p.column, p.code, p.key ?? "");
+		});
+		check (!passed, "an entry with an error does not pass");
+		check (seen.length == 2, "two problems, got %d".printf (seen.length));
+		check_text (seen[0], "4:13 exec-several-file-codes Exec", "the first problem");
+		check_text (seen[1], "5:10 deprecated-boolean Terminal", "the second problem");
+		seen = {};
+		validate_data (text.data, ValidateFlags.NO_DEPRECATED, (p) => { seen += p.code; });
+		check (seen.length == 1, "NO_DEPRECATED leaves one problem");
+	} catch (FileError error) {
+		check (false, error.message);
+	}
+	try {
+		validate (at ("none/missing.desktop"), ValidateFlags.NONE, null);
+		check (false, "a missing file throws");
+	} catch (FileError error) {
+		check (error is FileError.NOENT, "a missing file is NOENT");
+	}
+	try {
+		var entry = entry_load_data (text.data, KeyFileFlags.NONE);
+		check (exec_check (entry, null, ExecFlags.NONE), "lenient takes two file codes");
+		try {
+			exec_check (entry, null, ExecFlags.STRICT);
+			check (false, "strict refuses two file codes");
+		} catch (ExecError error) {
+			check (error is ExecError.SEVERAL_FILE_CODES, "the strict error's code");
+		}
+	} catch (Error error) {
+		check (false, error.message);
+	}
+}
+
 int main (string[] args) {
 	Test.init (ref args);
 	try {
@@ -301,6 +340,7 @@ int main (string[] args) {
 	Test.add_func ("/launcher/languages", test_languages);
 	Test.add_func ("/launcher/errors", test_errors);
 	Test.add_func ("/launcher/mime", test_mime);
+	Test.add_func ("/launcher/validate", test_validate);
 	int status = Test.run ();
 	remove_tree (root);
 	return status;
