@@ -3,6 +3,7 @@
 
 #include "support.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <mutex>
@@ -437,6 +438,25 @@ split_answers (const std::string &out)
       side->push_back (parts[1] != NULL ? parts[1] : *line);
     }
   return answers;
+}
+
+ChildAnswers
+split_sorted (const std::string &out)
+{
+  ChildAnswers answers = split_answers (out);
+  std::sort (answers.gio.begin (), answers.gio.end ());
+  std::sort (answers.lib.begin (), answers.lib.end ());
+  return answers;
+}
+
+std::vector<std::string>
+only_in (const std::vector<std::string> &mine,
+         const std::vector<std::string> &theirs)
+{
+  std::vector<std::string> out;
+  std::set_difference (mine.begin (), mine.end (), theirs.begin (),
+                       theirs.end (), std::back_inserter (out));
+  return out;
 }
 
 std::string

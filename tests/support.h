@@ -24,6 +24,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <initializer_list>
@@ -157,6 +158,24 @@ struct ChildAnswers
   std::vector<std::string> gio, lib, other;
 };
 ChildAnswers split_answers (const std::string &out);
+
+// The same, each side's lines sorted, for a comparison where their order
+// means nothing.
+ChildAnswers split_sorted (const std::string &out);
+
+// @lines in sorted order.
+template <typename Line>
+std::vector<std::string>
+sorted (const std::vector<Line> &lines)
+{
+  std::vector<std::string> out (lines.begin (), lines.end ());
+  std::sort (out.begin (), out.end ());
+  return out;
+}
+
+// The lines of @mine that @theirs does not have, both sorted.
+std::vector<std::string> only_in (const std::vector<std::string> &mine,
+                                  const std::vector<std::string> &theirs);
 
 // @lines indented, one a line, for a failure's trace.
 std::string joined (const std::vector<std::string> &lines);

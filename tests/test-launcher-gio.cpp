@@ -595,17 +595,6 @@ child_environment (const GioCase &c, const TempTree &t)
   return env;
 }
 
-// The lines of @mine that @theirs does not have.
-std::vector<std::string>
-only_in (const std::vector<std::string> &mine,
-         const std::vector<std::string> &theirs)
-{
-  std::vector<std::string> out;
-  std::set_difference (mine.begin (), mine.end (), theirs.begin (),
-                       theirs.end (), std::back_inserter (out));
-  return out;
-}
-
 bool
 matches_any (const std::string &line, const std::vector<const char *> &patterns)
 {
@@ -642,10 +631,7 @@ protected:
     const GioCase &c = GetParam ();
     g_auto (GStrv) env = child_environment (c, t);
     // From the root, where the relative base folders are.
-    ChildAnswers answers = split_answers (run_case (c.name, t.path (), env));
-    std::sort (answers.gio.begin (), answers.gio.end ());
-    std::sort (answers.lib.begin (), answers.lib.end ());
-    return answers;
+    return split_sorted (run_case (c.name, t.path (), env));
   }
 };
 

@@ -317,15 +317,6 @@ const MimeCase kCases[] = {
   },
 };
 
-const MimeCase *
-find_case (const char *name)
-{
-  for (const MimeCase &c : kCases)
-    if (strcmp (c.name, name) == 0)
-      return &c;
-  return NULL;
-}
-
 std::string
 gio_ids (GList *infos)
 {
@@ -462,15 +453,6 @@ const WriteCase kWrites[] = {
   },
 };
 
-const WriteCase *
-find_write (const char *name)
-{
-  for (const WriteCase &c : kWrites)
-    if (strcmp (c.name, name) == 0)
-      return &c;
-  return NULL;
-}
-
 // "ask/CASE", "write-gio/CASE", "write-lib/CASE" or "read/CASE".
 int
 run_child (const char *name, const char *root)
@@ -485,14 +467,14 @@ run_child (const char *name, const char *root)
   const char *rest = slash + 1;
   if (mode == "ask")
     {
-      const MimeCase *c = find_case (rest);
+      const MimeCase *c = find_case (kCases, rest);
       if (c == NULL)
         return 2;
       print_gio (c->type);
       print_library (c->type);
       return 0;
     }
-  const WriteCase *w = find_write (rest);
+  const WriteCase *w = find_case (kWrites, rest);
   if (w == NULL)
     return 2;
   if (mode == "write-gio")
@@ -583,56 +565,6 @@ index_folders (const TempTree &t, const std::vector<const char *> &skip)
     }
 }
 
-struct Lines
-{
-  std::vector<std::string> gio, lib;
-};
-
-Lines
-split (const std::string &out)
-{
-  Lines lines;
-  g_auto (GStrv) each = g_strsplit (out.c_str (), "\n", -1);
-  for (gchar **line = each; *line != NULL; line++)
-    {
-      g_auto (GStrv) parts = g_strsplit (*line, "\t", 2);
-      if (parts[0] == NULL || parts[1] == NULL)
-        continue;
-      (strcmp (parts[0], "gio") == 0 ? lines.gio : lines.lib)
-          .push_back (parts[1]);
-    }
-  std::sort (lines.gio.begin (), lines.gio.end ());
-  std::sort (lines.lib.begin (), lines.lib.end ());
-  return lines;
-}
-
-std::vector<std::string>
-only_in (const std::vector<std::string> &mine,
-         const std::vector<std::string> &theirs)
-{
-  std::vector<std::string> out;
-  std::set_difference (mine.begin (), mine.end (), theirs.begin (),
-                       theirs.end (), std::back_inserter (out));
-  return out;
-}
-
-std::vector<std::string>
-sorted (const std::vector<const char *> &lines)
-{
-  std::vector<std::string> out (lines.begin (), lines.end ());
-  std::sort (out.begin (), out.end ());
-  return out;
-}
-
-std::string
-joined (const std::vector<std::string> &lines)
-{
-  std::string out;
-  for (const std::string &line : lines)
-    out += "  " + line + "\n";
-  return out.empty () ? "  (nothing)\n" : out;
-}
-
 // Skips the test unless the child can be started and GIO's cache written.
 #define SKIP_UNLESS_READY()                                                    \
   do                                                                           \
@@ -663,7 +595,7 @@ TEST_P (MimeGio, SameAnswersButTheNamedDifferences)
   if (c.after_cache != nullptr)
     c.after_cache (t);
   g_auto (GStrv) env = child_environment (&c, t);
-  Lines a = split (
+  ChildAnswers a = split_sorted (
       run_case ((std::string ("ask/") + c.name).c_str (), t.path (), env));
   SCOPED_TRACE (std::string ("GIO's answer:\n") + joined (a.gio) +
                 "the library's answer:\n" + joined (a.lib) +
@@ -707,8 +639,10 @@ TEST_P (MimeWritesGio, ReadBackAlike)
   run_case ((std::string ("write-lib/") + w.name).c_str (), by_lib.path (),
             lib_env);
   std::string read = std::string ("read/") + w.name;
-  Lines after_gio = split (run_case (read.c_str (), by_gio.path (), gio_env));
-  Lines after_lib = split (run_case (read.c_str (), by_lib.path (), lib_env));
+  ChildAnswers after_gio =
+      split_sorted (run_case (read.c_str (), by_gio.path (), gio_env));
+  ChildAnswers after_lib =
+      split_sorted (run_case (read.c_str (), by_lib.path (), lib_env));
   g_autofree gchar *gio_text = NULL, *lib_text = NULL;
   g_file_get_contents (by_gio.at ("config-home/mimeapps.list").c_str (),
                        &gio_text, NULL, NULL);
@@ -720,14 +654,13 @@ TEST_P (MimeWritesGio, ReadBackAlike)
                 "from the library's:\n" + joined (after_lib.lib));
   // Each reader, named at the start of its lines, reads GIO's write and
   // the library's alike.
-  auto by_reader = [] (const Lines &lines) {
+  auto by_reader = [] (const ChildAnswers &lines) {
     std::vector<std::string> out;
     for (const std::string &line : lines.gio)
       out.push_back ("gio " + line);
     for (const std::string &line : lines.lib)
       out.push_back ("lib " + line);
-    std::sort (out.begin (), out.end ());
-    return out;
+    return sorted (out);
   };
   std::vector<std::string> from_gio = by_reader (after_gio),
                            from_lib = by_reader (after_lib);
