@@ -908,6 +908,32 @@ refusal (GCorvelEntry *entry, const gchar *group, TolvaneExecError *code)
     return "the action is not listed in Actions";
   return NULL;
 }
+
+/* @group's Exec line, or NULL with @error set when it has none, or none
+ * that gives a command. */
+gchar *
+exec_of (GCorvelEntry *entry, const gchar *group, GError **error)
+{
+  gchar *exec =
+      g_corvel_entry_value (entry, group, G_KEY_FILE_DESKTOP_KEY_EXEC);
+  if (exec == NULL)
+    {
+      g_set_error_literal (
+          error, TOLVANE_EXEC_ERROR, TOLVANE_EXEC_ERROR_NO_EXEC,
+          g_corvel_entry_contains (entry, group, G_KEY_FILE_DESKTOP_KEY_EXEC)
+              ? "the Exec value does not read as text"
+              : "no Exec key");
+      return NULL;
+    }
+  TolvaneExecError code;
+  if (const gchar *why = refusal (entry, group, &code))
+    {
+      g_set_error_literal (error, TOLVANE_EXEC_ERROR, code, why);
+      g_free (exec);
+      return NULL;
+    }
+  return exec;
+}
 } // namespace
 
 /* The messages of this module about the line end with their column. */
@@ -962,23 +988,9 @@ tolvane_exec_group_check (GCorvelEntry *entry, const gchar *group,
                           TolvaneExecFlags flags, guint *column, GError **error)
 {
   *column = 0;
-  g_autofree gchar *exec =
-      g_corvel_entry_value (entry, group, G_KEY_FILE_DESKTOP_KEY_EXEC);
+  g_autofree gchar *exec = exec_of (entry, group, error);
   if (exec == NULL)
-    {
-      g_set_error_literal (
-          error, TOLVANE_EXEC_ERROR, TOLVANE_EXEC_ERROR_NO_EXEC,
-          g_corvel_entry_contains (entry, group, G_KEY_FILE_DESKTOP_KEY_EXEC)
-              ? "the Exec value does not read as text"
-              : "no Exec key");
-      return FALSE;
-    }
-  TolvaneExecError code;
-  if (const gchar *why = refusal (entry, group, &code))
-    {
-      g_set_error_literal (error, TOLVANE_EXEC_ERROR, code, why);
-      return FALSE;
-    }
+    return FALSE;
   return tolvane_exec_line_check (exec, (flags & TOLVANE_EXEC_STRICT) != 0,
                                   column, error);
 }
@@ -1015,23 +1027,9 @@ tolvane_entry_exec_argv (GCorvelEntry *entry, const gchar *group,
 
   if (group == NULL)
     group = G_KEY_FILE_DESKTOP_GROUP;
-  g_autofree gchar *exec =
-      g_corvel_entry_value (entry, group, G_KEY_FILE_DESKTOP_KEY_EXEC);
+  g_autofree gchar *exec = exec_of (entry, group, error);
   if (exec == NULL)
-    {
-      g_set_error_literal (
-          error, TOLVANE_EXEC_ERROR, TOLVANE_EXEC_ERROR_NO_EXEC,
-          g_corvel_entry_contains (entry, group, G_KEY_FILE_DESKTOP_KEY_EXEC)
-              ? "the Exec value does not read as text"
-              : "no Exec key");
-      return NULL;
-    }
-  TolvaneExecError code;
-  if (const gchar *why = refusal (entry, group, &code))
-    {
-      g_set_error_literal (error, TOLVANE_EXEC_ERROR, code, why);
-      return NULL;
-    }
+    return NULL;
 
   bool strict = (flags & TOLVANE_EXEC_STRICT) != 0;
   /* GIO refuses a line that does not split before its codes are expanded
