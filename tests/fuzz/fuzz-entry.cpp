@@ -5,6 +5,7 @@
 // asks every question the library answers, with group and key names taken
 // from the file itself and from the input's first line. Every result is
 // freed, so leaks show up under LeakSanitizer.
+#include "fuzz.h"
 #include "accessors.h"
 #include "tolvane-glib.h"
 
@@ -13,12 +14,6 @@
 
 namespace
 {
-GLogWriterOutput
-silent (GLogLevelFlags, const GLogField *, gsize, gpointer)
-{
-  return G_LOG_WRITER_HANDLED;
-}
-
 void
 drop (gchar *s)
 {

@@ -16,6 +16,7 @@
 //   plain one with each plain value, bare or shell-quoted, replaced by
 //   the hostile one, bare or shell-quoted alike.
 // Every result is freed, so leaks show up under LeakSanitizer.
+#include "fuzz.h"
 #include "tolvane-launcher.h"
 
 #include <stdint.h>
@@ -26,21 +27,8 @@
 
 namespace
 {
-GLogWriterOutput
-silent (GLogLevelFlags, const GLogField *, gsize, gpointer)
-{
-  return G_LOG_WRITER_HANDLED;
-}
-
 const gchar *const kTargets[] = { "file:///tmp/a%20b", "https://example.org/",
                                   "/tmp/c'd", "file:///tmp/e#f", NULL };
-
-void
-check (bool promise)
-{
-  if (!promise)
-    abort ();
-}
 
 // The errors about the entry rather than its line, which name no column.
 bool
@@ -211,26 +199,6 @@ LLVMFuzzerInitialize (int *, char ***)
   g_log_set_writer_func (silent, NULL, NULL);
   return 0;
 }
-
-namespace
-{
-// GLib 2.74 leaks a GError inside g_key_file_get_locale_string when it
-// falls back to an untranslated value with an invalid escape sequence, as
-// %c's Name may be; the leak is GLib's, so such inputs are left out.
-bool
-name_lookup_leaks (const char *text, size_t size)
-{
-  GKeyFile *probe = g_key_file_new ();
-  GError *error = NULL;
-  if (g_key_file_load_from_data (probe, text, size, G_KEY_FILE_NONE, NULL))
-    g_free (g_key_file_get_string (probe, "Desktop Entry", "Name", &error));
-  bool invalid =
-      g_error_matches (error, G_KEY_FILE_ERROR, G_KEY_FILE_ERROR_INVALID_VALUE);
-  g_clear_error (&error);
-  g_key_file_unref (probe);
-  return invalid;
-}
-} // namespace
 
 extern "C" int
 LLVMFuzzerTestOneInput (const uint8_t *data, size_t size)

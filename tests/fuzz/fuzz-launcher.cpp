@@ -14,6 +14,7 @@
 //   one, C reads the untranslated value, and a list's length is its count;
 // - every command error is in TOLVANE_EXEC_ERROR.
 // Every result is freed, so leaks show up under LeakSanitizer.
+#include "fuzz.h"
 #include "tolvane-launcher.h"
 
 #include <stdint.h>
@@ -24,19 +25,6 @@
 
 namespace
 {
-GLogWriterOutput
-silent (GLogLevelFlags, const GLogField *, gsize, gpointer)
-{
-  return G_LOG_WRITER_HANDLED;
-}
-
-void
-check (bool promise)
-{
-  if (!promise)
-    abort ();
-}
-
 // What XDG_CURRENT_DESKTOP holds, set once: a variable set anew for each
 // input would keep every value it ever held.
 const gchar *const kCurrent[] = { "GNOME", "", "KDE", NULL };
@@ -87,22 +75,6 @@ ask_commands (GCorvelEntry *entry, const gchar *group)
       }
 }
 
-// GLib 2.74 leaks a GError inside g_key_file_get_locale_string when it
-// falls back to an untranslated value with an invalid escape sequence, as
-// %c's Name may be; the leak is GLib's, so such inputs get no commands.
-bool
-name_lookup_leaks (const char *text, size_t size)
-{
-  GKeyFile *probe = g_key_file_new ();
-  GError *error = NULL;
-  if (g_key_file_load_from_data (probe, text, size, G_KEY_FILE_NONE, NULL))
-    g_free (g_key_file_get_string (probe, "Desktop Entry", "Name", &error));
-  bool invalid =
-      g_error_matches (error, G_KEY_FILE_ERROR, G_KEY_FILE_ERROR_INVALID_VALUE);
-  g_clear_error (&error);
-  g_key_file_unref (probe);
-  return invalid;
-}
 } // namespace
 
 extern "C" int

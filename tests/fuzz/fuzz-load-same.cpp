@@ -9,20 +9,12 @@
 // not GKeyFile's own (common/load-same.h asks them all). The process's
 // languages include a modifier and a region, so that translations are
 // both kept and forgotten.
+#include "fuzz.h"
 #include "load-same.h"
 
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
-
-namespace
-{
-GLogWriterOutput
-silent (GLogLevelFlags, const GLogField *, gsize, gpointer)
-{
-  return G_LOG_WRITER_HANDLED;
-}
-} // namespace
 
 extern "C" int
 LLVMFuzzerInitialize (int *, char ***)

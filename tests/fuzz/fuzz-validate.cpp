@@ -9,6 +9,7 @@
 //   flags leave out (they leave out no error);
 // - every problem has a line and a column from 1, a code and a message,
 //   and the problems come in the order of the text.
+#include "fuzz.h"
 #include "tolvane-launcher.h"
 
 #include <stdint.h>
@@ -16,19 +17,6 @@
 
 namespace
 {
-GLogWriterOutput
-silent (GLogLevelFlags, const GLogField *, gsize, gpointer)
-{
-  return G_LOG_WRITER_HANDLED;
-}
-
-void
-check (bool promise)
-{
-  if (!promise)
-    abort ();
-}
-
 struct Seen
 {
   guint line = 1, column = 1, errors = 0;
