@@ -119,6 +119,7 @@ struct NameCase
   const char *name;
   const char *file_name;
   const char *type; // NULL: none
+  friend void PrintTo (const NameCase &c, std::ostream *os) { *os << c.name; }
 };
 
 const NameCase kNames[] = {
@@ -239,6 +240,10 @@ struct DefaultCase
   const char *type;
   const char *expected; // NULL: none
   std::vector<const char *> desktops = {};
+  friend void PrintTo (const DefaultCase &c, std::ostream *os)
+  {
+    *os << c.name;
+  }
 };
 
 const DefaultCase kDefaults[] = {
@@ -326,6 +331,10 @@ struct ExplainCase
   TolvaneMimeReason reason = TOLVANE_MIME_REASON_LISTED;
   const char *list = NULL; // below the root
   const char *through = NULL;
+  friend void PrintTo (const ExplainCase &c, std::ostream *os)
+  {
+    *os << c.name;
+  }
 };
 
 const char kUserList[] = "config-home/mimeapps.list";
@@ -740,6 +749,7 @@ struct Refusal
   const char *id;
   GQuark (*domain) ();
   int code;
+  friend void PrintTo (const Refusal &c, std::ostream *os) { *os << c.name; }
 };
 
 GQuark
