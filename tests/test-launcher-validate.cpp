@@ -140,7 +140,9 @@ good_entries ()
              "Terminal=true\nTryExec=app\nPath=/tmp\nKeywords=a;b;\n"
              "Categories=Utility;TextEditor;\nMimeType=text/plain;\n"
              "StartupNotify=true\nStartupWMClass=App\n"
-             "Implements=org.example.Iface;\nOnlyShowIn=GNOME;X-Mine;\n" },
+             "Implements=org.example.Iface;\nOnlyShowIn=GNOME;X-Mine;\n",
+      "Implements: a list may end with ;, after which desktop-file-validate "
+      "0.28 reads an empty interface name" },
     { "escapes", kApp + "Comment=a\\sb\\nc\\td\\\\e\nKeywords=a\\;b;c;\n" },
     { "link", "[Desktop Entry]\nType=Link\nName=L\nURL=https://example.org\n" },
     { "directory", "[Desktop Entry]\nType=Directory\nName=D\nIcon=folder\n",
@@ -457,10 +459,12 @@ TEST (CompareTable, SameVerdictOrNamedRule)
     ASSERT_TRUE (invalid.has_value ()) << "cannot run " << program;
     bool ours = !tolvane_validate (path.c_str (), TOLVANE_VALIDATE_NONE, NULL,
                                    NULL, NULL);
-    if (*invalid == ours)
-      EXPECT_EQ (differs, "")
-          << name << ": both agree, yet the row names " << differs;
-    else
+    // A named difference may close: a later desktop-file-validate learns
+    // rules (version 1.5, interface names), so agreement is only noted.
+    if (*invalid == ours && !differs.empty ())
+      std::cout << name << ": both agree now, though the row names " << differs
+                << "\n";
+    else if (*invalid != ours)
       EXPECT_NE (differs, "") << name << ": desktop-file-validate calls it "
                               << (*invalid ? "invalid" : "valid") << ", this "
                               << (ours ? "invalid" : "valid") << "\n"
