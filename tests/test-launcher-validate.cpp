@@ -461,14 +461,17 @@ TEST (CompareTable, SameVerdictOrNamedRule)
                                    NULL, NULL);
     // A named difference may close: a later desktop-file-validate learns
     // rules (version 1.5, interface names), so agreement is only noted.
-    if (*invalid == ours && !differs.empty ())
-      std::cout << name << ": both agree now, though the row names " << differs
-                << "\n";
-    else if (*invalid != ours)
-      EXPECT_NE (differs, "") << name << ": desktop-file-validate calls it "
-                              << (*invalid ? "invalid" : "valid") << ", this "
-                              << (ours ? "invalid" : "valid") << "\n"
-                              << output;
+    if (*invalid == ours)
+      {
+        if (!differs.empty ())
+          std::cout << name << ": both agree now, though the row names "
+                    << differs << "\n";
+        return;
+      }
+    EXPECT_NE (differs, "") << name << ": desktop-file-validate calls it "
+                            << (*invalid ? "invalid" : "valid") << ", this "
+                            << (ours ? "invalid" : "valid") << "\n"
+                            << output;
   };
   for (const Broken &b : broken_entries ())
     compare (b.name, b.text, b.file, b.differs);
