@@ -5,13 +5,13 @@
 // then every application for the type, by the launcher library and by GIO,
 // over the corpus installed as an applications folder (GIO's mimeinfo.cache
 // written by update-desktop-database), once as it is and once with every
-// entry twice. Each process runs under callgrind, and every instruction it
-// executes counts, its start included: a file manager or xdg-open asks
-// this once per process. The same process asking nothing is counted too:
-// what both pay to start (the loader, GLib's and this program's start) is
-// no contender's work, so their ratio above it is printed as well. Usage:
+// entry twice. Each contender is a small program linked with what it uses
+// alone (mime-library.c, mime-gio.c), run under callgrind, and every
+// instruction it executes counts, its start included: a file manager or
+// xdg-open asks this once per process. Each program asking nothing is
+// counted too, and the ratio of the work above those starts is printed
+// beside the whole. Usage:
 //   bench-mime [--type=TYPE]
-// Internally, --child=library|gio|none --type=TYPE asks one contender.
 #include "corpus.h"
 #include "tolvane-launcher.h"
 
@@ -26,32 +26,6 @@
 
 namespace
 {
-int
-child (const char *who, const char *type)
-{
-  guint n = 0;
-  gboolean found = FALSE;
-  if (strcmp (who, "library") == 0)
-    {
-      g_autofree gchar *chosen = tolvane_mime_default (type, NULL);
-      g_auto (GStrv) all =
-          tolvane_mime_apps (type, NULL, TOLVANE_MIME_APPS_ALL);
-      found = chosen != NULL;
-      n = g_strv_length (all);
-    }
-  else if (strcmp (who, "gio") == 0)
-    {
-      g_autoptr (GAppInfo) chosen =
-          g_app_info_get_default_for_type (type, FALSE);
-      GList *all = g_app_info_get_all_for_type (type);
-      found = chosen != NULL;
-      n = g_list_length (all);
-      g_list_free_full (all, g_object_unref);
-    }
-  printf ("%d %u\n", found, n);
-  return 0;
-}
-
 void
 remove_tree (const char *path)
 {
@@ -93,19 +67,18 @@ spawn (const char *const *argv, gchar **env, gchar **out)
   return true;
 }
 
-// Every instruction of @who's cold process, as callgrind's summary line
-// gives it; -1 on trouble. @answer gets what the child printed.
+// Every instruction of the cold process of @program asking about @type
+// (nothing when NULL), as callgrind's summary line gives it; -1 on
+// trouble. @answer gets what it printed.
 gint64
-count (const char *self, const char *who, const char *type, const char *root,
+count (const char *program, const char *type, const char *root,
        std::string *answer)
 {
   g_autofree gchar *dump = g_build_filename (root, "callgrind.out", NULL);
   g_autofree gchar *out_arg = g_strconcat ("--callgrind-out-file=", dump, NULL);
-  g_autofree gchar *who_arg = g_strconcat ("--child=", who, NULL);
-  g_autofree gchar *type_arg = g_strconcat ("--type=", type, NULL);
   g_autofree gchar *valgrind = g_find_program_in_path ("valgrind");
-  const char *argv[] = { valgrind, "--tool=callgrind", "-q", out_arg, self,
-                         who_arg,  type_arg,           NULL };
+  const char *argv[] = { valgrind, "--tool=callgrind", "-q", out_arg,
+                         program,  type,               NULL };
   gchar **env = NULL;
   if (const char *value = g_getenv ("LD_LIBRARY_PATH"))
     env = g_environ_setenv (env, "LD_LIBRARY_PATH", value, TRUE);
@@ -192,18 +165,13 @@ install (const char *root, const std::vector<std::string> &files, int copies)
 int
 main (int argc, char **argv)
 {
-  const char *who = NULL, *type = "text/plain";
+  const char *type = "text/plain";
   for (int i = 1; i < argc; i++)
-    if (g_str_has_prefix (argv[i], "--child="))
-      who = argv[i] + strlen ("--child=");
-    else if (g_str_has_prefix (argv[i], "--type="))
+    if (g_str_has_prefix (argv[i], "--type="))
       type = argv[i] + strlen ("--type=");
-  if (who != NULL)
-    return child (who, type);
 
-  g_autofree gchar *self = g_file_read_link ("/proc/self/exe", NULL);
   std::vector<std::string> files = corpus_files ();
-  if (self == NULL || files.empty ())
+  if (files.empty ())
     {
       fprintf (stderr, "bench-mime: no corpus (TOLVANE_CORPUS)\n");
       return 2;
@@ -212,7 +180,7 @@ main (int argc, char **argv)
           "one cold process each under callgrind, every instruction\n\n",
           type);
   printf ("%8s %14s %14s %8s %8s   %s\n", "entries", "library", "GIO", "ratio",
-          "above",
+          "work",
           "answers (default found, applications), "
           "library / GIO");
   gint64 first[2] = { 0, 0 };
@@ -227,23 +195,25 @@ main (int argc, char **argv)
           return 2;
         }
       std::string lib_answer, gio_answer;
-      gint64 lib = count (self, "library", type, root, &lib_answer);
-      gint64 gio = count (self, "gio", type, root, &gio_answer);
+      gint64 lib = count (TOLVANE_MIME_LIBRARY, type, root, &lib_answer);
+      gint64 gio = count (TOLVANE_MIME_GIO, type, root, &gio_answer);
       std::string none_answer;
-      gint64 none = count (self, "none", type, root, &none_answer);
+      gint64 lib_none = count (TOLVANE_MIME_LIBRARY, NULL, root, &none_answer);
+      gint64 gio_none = count (TOLVANE_MIME_GIO, NULL, root, &none_answer);
       remove_tree (root);
-      if (lib < 0 || gio < 0 || none < 0)
+      if (lib < 0 || gio < 0 || lib_none < 0 || gio_none < 0)
         return 2;
       gsize n = files.size () * copies;
       printf ("%8zu %14" G_GINT64_FORMAT " %14" G_GINT64_FORMAT
               " %8.3f %8.3f   %s / %s\n",
               n, lib, gio, (double) lib / gio,
-              (double) (lib - none) / (gio - none), lib_answer.c_str (),
-              gio_answer.c_str ());
+              (double) (lib - lib_none) / (gio - gio_none),
+              lib_answer.c_str (), gio_answer.c_str ());
       if (copies == 2)
-        printf ("\nabove: the ratio above a process that asks nothing, "
-                "%" G_GINT64_FORMAT " instructions\n",
-                none);
+        printf ("\nwork: the ratio above each program asking nothing, "
+                "%" G_GINT64_FORMAT " instructions for the library's, "
+                "%" G_GINT64_FORMAT " for GIO's\n",
+                lib_none, gio_none);
       if (copies == 1)
         {
           first[0] = lib, first[1] = gio;

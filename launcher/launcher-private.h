@@ -12,6 +12,7 @@
 #include "tolvane-launcher.h"
 
 #include "launcher-hooks.h"
+#include "load-keys.h"
 #include "precondition.h"
 
 /* A failed system call as the caller sees it: GLib's file error for

@@ -225,11 +225,44 @@ forgotten_translation (const gchar *line, gsize length,
   return !languages.keep (locale, p - locale);
 }
 
+/* Whether @line (@length bytes, its '\n' not included), read inside a
+ * group, is one that GKeyFile parses without error and that a reader of
+ * @keys alone never asks: KEY=VALUE with KEY not one of @keys, or any
+ * KEY[LOCALE]=VALUE, with the characters above. "Encoding" stays, as
+ * GKeyFile checks its value. */
+bool
+unasked_key (const gchar *line, gsize length, const gchar *const *keys)
+{
+  const gchar *end = line + length;
+  const gchar *p = line;
+  while (p < end && key_char (*p))
+    p++;
+  if (p == line || p == end)
+    return false;
+  if (*p == '[')
+    {
+      const gchar *locale = ++p;
+      while (p < end && locale_char (*p))
+        p++;
+      return p != locale && end - p >= 2 && p[0] == ']' && p[1] == '=';
+    }
+  if (*p != '=')
+    return false;
+  gsize size = p - line;
+  if (size == sizeof "Encoding" - 1 && memcmp (line, "Encoding", size) == 0)
+    return false;
+  for (const gchar *const *key = keys; *key != NULL; key++)
+    if (strncmp (*key, line, size) == 0 && (*key)[size] == '\0')
+      return false;
+  return true;
+}
+
 /* Copies to @out the lines of @data that GKeyFile, loading with @flags,
  * would keep or refuse, and leaves out those it would read and forget:
  * blank lines and lines that open with '#' unless
  * %G_KEY_FILE_KEEP_COMMENTS, and forgotten_translation()'s unless
- * %G_KEY_FILE_KEEP_TRANSLATIONS; a translation only once a line that
+ * %G_KEY_FILE_KEEP_TRANSLATIONS, or, when @keys is given, every
+ * unasked_key() line; a key line only once a line that
  * opens with '[' has been kept, which either made a group current or made
  * the load fail there. The lines kept are GKeyFile's, split at '\n' as it
  * splits them, so each is parsed as it would have been; its messages name
@@ -237,7 +270,7 @@ forgotten_translation (const gchar *line, gsize length,
  * Returns the length of the text in @out. */
 gsize
 drop_forgotten (const gchar *data, gsize length, GKeyFileFlags flags,
-                gchar *out)
+                gchar *out, const gchar *const *keys = NULL)
 {
   const bool comments = !(flags & G_KEY_FILE_KEEP_COMMENTS);
   const bool translations = !(flags & G_KEY_FILE_KEEP_TRANSLATIONS);
@@ -255,8 +288,10 @@ drop_forgotten (const gchar *data, gsize length, GKeyFileFlags flags,
       if (size == 0 || (size == 1 && line[0] == '\r') || line[0] == '#')
         drop = comments;
       else if (key_char (line[0]))
-        drop = translations && in_group &&
-               forgotten_translation (line, size, languages);
+        drop = in_group &&
+               (keys != NULL ? unasked_key (line, size, keys)
+                             : translations &&
+                                   forgotten_translation (line, size, languages));
       else
         {
           const gchar *first = line;
@@ -552,6 +587,21 @@ tolvane_entry_load (const gchar *path, GKeyFileFlags flags, GError **error)
   gchar *text = const_cast<gchar *> (data);
   return entry_from_kept (text, drop_forgotten (text, length, flags, text),
                           flags, error);
+}
+
+GCorvelEntry *
+tolvane_entry_load_keys (const gchar *path, const gchar *const *keys)
+{
+  gchar small[kOnStack];
+  g_autofree gchar *big = NULL;
+  gsize length = 0;
+  gchar *text =
+      const_cast<gchar *> (read_path (path, small, &big, &length, NULL));
+  if (text == NULL)
+    return NULL;
+  return entry_from_kept (
+      text, drop_forgotten (text, length, G_KEY_FILE_NONE, text, keys),
+      G_KEY_FILE_NONE, NULL);
 }
 
 gchar *

@@ -484,9 +484,10 @@ new_blacklist ()
 /* One entry of the applications walk. */
 struct App
 {
-  gchar *id;
+  gchar *id;         /* these two in the same block */
   gchar *path;
   guint base;        /* the walk's base folder it comes from */
+  bool scanned;      /* read for @candidate */
   bool candidate;    /* its MimeType may name a type the question asks */
   bool loaded;       /* read and parsed; until then nothing below is known */
   bool installed;    /* by the rules above */
@@ -494,12 +495,25 @@ struct App
   GHashTable *types; /* unaliased MimeType, a set */
 };
 
+/* A walk makes one for each entry: one block. */
+App *
+app_new (const gchar *id, const gchar *path, guint base)
+{
+  gsize id_size = strlen (id) + 1, path_size = strlen (path) + 1;
+  App *app =
+      static_cast<App *> (g_malloc0 (sizeof (App) + id_size + path_size));
+  app->id = reinterpret_cast<gchar *> (app + 1);
+  memcpy (app->id, id, id_size);
+  app->path = app->id + id_size;
+  memcpy (app->path, path, path_size);
+  app->base = base;
+  return app;
+}
+
 void
 app_free (gpointer data)
 {
   App *app = static_cast<App *> (data);
-  g_free (app->id);
-  g_free (app->path);
   if (app->types != NULL)
     g_hash_table_unref (app->types);
   g_free (app);
@@ -542,6 +556,14 @@ mentions (const gchar *text, gsize length, const GPtrArray *needles)
     }
 }
 
+/* The keys that decide whether an entry is an installed application and
+ * what it opens: only their lines are parsed. */
+const gchar *const kInstalledKeys[] = {
+  G_KEY_FILE_DESKTOP_KEY_TYPE,      G_KEY_FILE_DESKTOP_KEY_HIDDEN,
+  G_KEY_FILE_DESKTOP_KEY_TRY_EXEC,  G_KEY_FILE_DESKTOP_KEY_MIME_TYPE,
+  "SupportMimeParents",             NULL
+};
+
 /* Reads @path and tells whether it is an installed application; its
  * SupportMimeParents and MimeType go to @app when given. The file is read
  * as the loads read it, whole and at most 1 MiB. */
@@ -550,15 +572,7 @@ load_installed (const gchar *path, const MimeDb *db, App *app)
 {
   if (app != NULL)
     app->loaded = true;
-  gchar small[kOnStack];
-  g_autofree gchar *big = NULL;
-  gsize length = 0;
-  const gchar *data =
-      read_regular (path, small, sizeof small, &big, &length, NULL);
-  if (data == NULL)
-    return false;
-  g_autoptr (GCorvelEntry) entry =
-      tolvane_entry_load_data (data, length, G_KEY_FILE_NONE, NULL);
+  g_autoptr (GCorvelEntry) entry = tolvane_entry_load_keys (path, kInstalledKeys);
   if (entry == NULL)
     return false;
   g_autofree gchar *type = g_corvel_entry_get_app_type (entry);
@@ -727,33 +741,37 @@ struct Context
       return TRUE;
     if (state->base + 1 < c->n_bases)
       g_ptr_array_add (c->earlier, g_string_chunk_insert (c->earlier_text, id));
-    /* Only the candidates are parsed, and only when a question reaches
-     * them: a default needs the first of them alone. */
-    bool candidate = true, readable = true;
-    if (c->needles != NULL)
-      {
-        gchar small[kOnStack];
-        g_autofree gchar *big = NULL;
-        gsize length = 0;
-        const gchar *text =
-            read_regular (path, small, sizeof small, &big, &length, NULL);
-        readable = text != NULL;
-        candidate = readable && mentions (text, length, c->needles);
-      }
-    /* Any other entry cannot be offered, nor found by a list, so it is
-     * as if it were not there, but for its ID. */
-    if (!candidate && (g_hash_table_size (c->named) == 0 ||
-                       !g_hash_table_contains (c->named, id)))
-      return TRUE;
-    App *app = g_new0 (App, 1);
-    app->id = g_strdup (id);
-    app->path = g_strdup (path);
-    app->base = state->base;
-    app->candidate = candidate;
-    app->loaded = !readable;
+    /* Nothing is read yet: a question reads the entries it reaches, and a
+     * default reaches few. */
+    App *app = app_new (id, path, state->base);
     g_ptr_array_add (c->apps, app);
-    g_hash_table_insert (c->by_id, app->id, app);
+    if (g_hash_table_size (c->named) > 0 &&
+        g_hash_table_contains (c->named, id))
+      g_hash_table_insert (c->by_id, app->id, app);
     return TRUE;
+  }
+
+  /* Whether @app's MimeType may name a type the question asks: read for
+   * it the first time. A file that names none of them is never parsed. */
+  bool candidate (App *app) const
+  {
+    if (!app->scanned)
+      {
+        app->scanned = true;
+        app->candidate = true;
+        if (needles != NULL)
+          {
+            gchar small[kOnStack];
+            g_autofree gchar *big = NULL;
+            gsize length = 0;
+            const gchar *text = read_regular (app->path, small, sizeof small,
+                                              &big, &length, NULL);
+            app->candidate = text != NULL && mentions (text, length, needles);
+            if (text == NULL)
+              app->loaded = true;
+          }
+      }
+    return app->candidate;
   }
 
   /* One base folder at a time, so each entry knows its folder; the first
@@ -928,7 +946,7 @@ struct Context
         for (guint i = 0; i < apps->len; i++)
           {
             App *app = static_cast<App *> (apps->pdata[i]);
-            if ((gint) app->base == base && app->candidate &&
+            if ((gint) app->base == base && candidate (app) &&
                 load (app)->installed && app->types != NULL &&
                 g_hash_table_contains (app->types, type) && offer (app, NULL))
               return;

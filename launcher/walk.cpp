@@ -125,21 +125,44 @@ void
 found_free (gpointer data)
 {
   Found *found = static_cast<Found *> (data);
-  g_free (found->id);
-  g_free (found->path);
   g_clear_error (&found->error);
   g_free (found);
 }
 
-/* Takes @id, @path and @error. */
+/* A Found for @id (NULL for a trouble) and the path @dir then @name,
+ * which it holds in the same block: a walk makes one for every entry, and
+ * three blocks each cost more than the rest of its listing. Takes
+ * @error. */
 void
-add_found (GPtrArray *to, gchar *id, gchar *path, GError *error)
+add_found (GPtrArray *to, const gchar *id_prefix, const gchar *dir,
+           const gchar *name, GError *error)
 {
-  Found *found = g_new (Found, 1);
-  found->id = id;
-  found->path = path;
+  gsize id_prefix_size = id_prefix != NULL ? strlen (id_prefix) : 0;
+  gsize dir_size = strlen (dir), name_size = strlen (name);
+  gsize id_size = id_prefix != NULL ? id_prefix_size + name_size + 1 : 0;
+  Found *found = static_cast<Found *> (
+      g_malloc (sizeof (Found) + id_size + dir_size + name_size + 1));
+  gchar *text = reinterpret_cast<gchar *> (found + 1);
+  found->id = NULL;
+  if (id_prefix != NULL)
+    {
+      found->id = text;
+      memcpy (text, id_prefix, id_prefix_size);
+      memcpy (text + id_prefix_size, name, name_size + 1);
+      text += id_size;
+    }
+  found->path = text;
+  memcpy (text, dir, dir_size);
+  memcpy (text + dir_size, name, name_size + 1);
   found->error = error;
   g_ptr_array_add (to, found);
+}
+
+/* A trouble with the folder @path. */
+void
+add_trouble (GPtrArray *to, const gchar *path, GError *error)
+{
+  add_found (to, NULL, path, "", error);
 }
 
 GError *
@@ -221,7 +244,7 @@ read_folder (BaseFolder *base, int fd, const gchar *rel, const gchar *path)
   DIR *dir = fdopendir (fd);
   if (dir == NULL)
     {
-      add_found (base->troubles, NULL, g_strdup (path), errno_error (errno));
+      add_trouble (base->troubles, path, errno_error (errno));
       close (fd);
       return;
     }
@@ -229,6 +252,10 @@ read_folder (BaseFolder *base, int fd, const gchar *rel, const gchar *path)
   g_autofree gchar *prefix =
       *rel == '\0' ? g_strdup ("") : g_strconcat (rel, "-", NULL);
   g_strdelimit (prefix, "/", '-');
+  /* The path of each name is this, then the name, as g_build_filename()
+   * joins them: no name holds a '/'. */
+  g_autofree gchar *joined = g_build_filename (path, "x", NULL);
+  joined[strlen (joined) - 1] = '\0';
   for (;;)
     {
       errno = 0;
@@ -236,8 +263,7 @@ read_folder (BaseFolder *base, int fd, const gchar *rel, const gchar *path)
       if (item == NULL)
         {
           if (errno != 0)
-            add_found (base->troubles, NULL, g_strdup (path),
-                       errno_error (errno));
+            add_trouble (base->troubles, path, errno_error (errno));
           break;
         }
       const gchar *name = item->d_name;
@@ -272,8 +298,7 @@ read_folder (BaseFolder *base, int fd, const gchar *rel, const gchar *path)
           else if (S_ISDIR (st.st_mode))
             continue;
         }
-      add_found (base->entries, g_strconcat (prefix, name, NULL),
-                 g_build_filename (path, name, NULL),
+      add_found (base->entries, prefix, joined, name,
                  errsv != 0 ? errno_error (errsv) : NULL);
     }
   closedir (dir);
@@ -297,10 +322,9 @@ read_tree (BaseFolder *base)
         depth += *c == '/';
       if (depth > TOLVANE_WALK_MAX_DEPTH)
         {
-          add_found (base->troubles, NULL,
-                     static_cast<gchar *> (g_steal_pointer (&path)),
-                     g_error_new_literal (G_FILE_ERROR, G_FILE_ERROR_FAILED,
-                                          kTooDeep));
+          add_trouble (base->troubles, path,
+                       g_error_new_literal (G_FILE_ERROR, G_FILE_ERROR_FAILED,
+                                            kTooDeep));
           continue;
         }
       int fd = open_below (base, rel);
@@ -308,9 +332,7 @@ read_tree (BaseFolder *base)
         {
           /* Gone, or swapped for a link or a file, since it was listed. */
           if (errno != ENOENT && errno != ELOOP && errno != ENOTDIR)
-            add_found (base->troubles, NULL,
-                       static_cast<gchar *> (g_steal_pointer (&path)),
-                       errno_error (errno));
+            add_trouble (base->troubles, path, errno_error (errno));
           continue;
         }
       read_folder (base, fd, rel, path);
@@ -324,10 +346,11 @@ report (const Found *found, TolvaneWalkFunc func, gpointer user_data)
   return func (found->id, found->path, found->error, user_data);
 }
 
-/* Walks one base folder; FALSE when @func asked to stop. */
+/* Walks one base folder; FALSE when @func asked to stop. Its IDs go to
+ * @claimed unless it is the @last. */
 bool
 walk_base (TolvaneWalkKind kind, const gchar *folder, GHashTable *claimed,
-           TolvaneWalkFunc func, gpointer user_data)
+           bool last, TolvaneWalkFunc func, gpointer user_data)
 {
   int fd = open (folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0)
@@ -353,9 +376,17 @@ walk_base (TolvaneWalkKind kind, const gchar *folder, GHashTable *claimed,
   for (guint i = 0; i < entries->len; i++)
     {
       const Found *found = static_cast<Found *> (entries->pdata[i]);
-      if (g_hash_table_contains (claimed, found->id))
+      /* The first of a run of one ID wins in its folder, and an earlier
+       * folder's wins over it. */
+      if (i > 0 &&
+          strcmp (static_cast<Found *> (entries->pdata[i - 1])->id,
+                  found->id) == 0)
         continue;
-      g_hash_table_add (claimed, g_strdup (found->id));
+      if (g_hash_table_size (claimed) > 0 &&
+          g_hash_table_contains (claimed, found->id))
+        continue;
+      if (!last)
+        g_hash_table_add (claimed, g_strdup (found->id));
       if (!report (found, func, user_data))
         return false;
     }
@@ -483,6 +514,7 @@ tolvane_walk (TolvaneWalkKind kind, const gchar *const *dirs,
       g_hash_table_new_full (g_str_hash, g_str_equal, g_free, NULL);
   for (const gchar *const *folder = dirs != NULL ? dirs : own; *folder != NULL;
        folder++)
-    if (!walk_base (kind, *folder, claimed, func, user_data))
+    if (!walk_base (kind, *folder, claimed, folder[1] == NULL, func,
+                    user_data))
       return;
 }

@@ -1,0 +1,25 @@
+/* SPDX-FileCopyrightText: The libtolvane-glib authors
+ * SPDX-License-Identifier: LGPL-2.1-or-later
+ */
+
+/* The launcher library's load of a few keys, for the MIME rules, which ask
+ * an entry nothing else; hidden in the shared library, and reached by its
+ * test through load.cpp's own object. */
+#ifndef TOLVANE_LOAD_KEYS_H
+#define TOLVANE_LOAD_KEYS_H
+
+#include "tolvane-launcher.h"
+
+G_BEGIN_DECLS
+
+/* tolvane_entry_load() of @path, without an error, for a reader that asks
+ * nothing but the untranslated @keys (NULL-terminated) of its groups: the
+ * lines of every other key are left out before GKeyFile parses, so it
+ * loads exactly when the whole file would, and answers those keys as it
+ * would. (load.cpp) */
+GCorvelEntry *tolvane_entry_load_keys (const gchar *path,
+                                       const gchar *const *keys);
+
+G_END_DECLS
+
+#endif /* TOLVANE_LOAD_KEYS_H */
