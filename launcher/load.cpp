@@ -169,15 +169,19 @@ lower (gchar c)
 struct Languages
 {
   static constexpr gsize kMost = 64;
+  static constexpr const gchar *kNone[] = { NULL };
   const gchar *name[kMost];
   gsize length[kMost];
   gsize count = 0;
   /* More than kMost: no translation is left out. */
   bool too_many = false;
 
-  Languages ()
+  /* Asked for nothing when not @wanted: GLib's list costs a few thousand
+   * instructions to come by. */
+  explicit Languages (bool wanted)
   {
-    for (const gchar *const *language = g_get_language_names ();
+    for (const gchar *const *language =
+             wanted ? g_get_language_names () : kNone;
          *language != NULL; language++)
       {
         if (count == kMost)
@@ -252,7 +256,8 @@ unasked_key (const gchar *line, gsize length, const gchar *const *keys)
   if (size == sizeof "Encoding" - 1 && memcmp (line, "Encoding", size) == 0)
     return false;
   for (const gchar *const *key = keys; *key != NULL; key++)
-    if (strncmp (*key, line, size) == 0 && (*key)[size] == '\0')
+    if ((*key)[0] == line[0] && strncmp (*key, line, size) == 0 &&
+        (*key)[size] == '\0')
       return false;
   return true;
 }
@@ -274,7 +279,7 @@ drop_forgotten (const gchar *data, gsize length, GKeyFileFlags flags,
 {
   const bool comments = !(flags & G_KEY_FILE_KEEP_COMMENTS);
   const bool translations = !(flags & G_KEY_FILE_KEEP_TRANSLATIONS);
-  const Languages languages;
+  const Languages languages (translations && keys == NULL);
   const gchar *end = data + length;
   bool in_group = false;
   gsize used = 0;

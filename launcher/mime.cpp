@@ -484,7 +484,7 @@ new_blacklist ()
 /* One entry of the applications walk. */
 struct App
 {
-  gchar *id;         /* these two in the same block */
+  gchar *id;
   gchar *path;
   guint base;        /* the walk's base folder it comes from */
   bool scanned;      /* read for @candidate */
@@ -494,30 +494,6 @@ struct App
   bool parents;      /* SupportMimeParents */
   GHashTable *types; /* unaliased MimeType, a set */
 };
-
-/* A walk makes one for each entry: one block. */
-App *
-app_new (const gchar *id, const gchar *path, guint base)
-{
-  gsize id_size = strlen (id) + 1, path_size = strlen (path) + 1;
-  App *app =
-      static_cast<App *> (g_malloc0 (sizeof (App) + id_size + path_size));
-  app->id = reinterpret_cast<gchar *> (app + 1);
-  memcpy (app->id, id, id_size);
-  app->path = app->id + id_size;
-  memcpy (app->path, path, path_size);
-  app->base = base;
-  return app;
-}
-
-void
-app_free (gpointer data)
-{
-  App *app = static_cast<App *> (data);
-  if (app->types != NULL)
-    g_hash_table_unref (app->types);
-  g_free (app);
-}
 
 /* Whether a line of @text whose key starts with "MimeType" (after the
  * blanks the parser skips) mentions one of @needles: a file without such
@@ -564,11 +540,21 @@ const gchar *const kInstalledKeys[] = {
   "SupportMimeParents",             NULL
 };
 
-/* Reads @path and tells whether it is an installed application; its
- * SupportMimeParents and MimeType go to @app when given. The file is read
- * as the loads read it, whole and at most 1 MiB. */
+/* Whether @entry's "Desktop Entry" group has @key: asked first, as
+ * GKeyFile makes a formatted error for each key it does not find. */
 bool
-load_installed (const gchar *path, const MimeDb *db, App *app)
+has_key (GCorvelEntry *entry, const gchar *key)
+{
+  return g_corvel_entry_contains (entry, G_KEY_FILE_DESKTOP_GROUP, key);
+}
+
+/* Reads @path and tells whether it is an installed application; its
+ * SupportMimeParents, and those of the types it lists that @wanted
+ * tells, unaliased, go to @app when given. The file is read as the loads
+ * read it, whole and at most 1 MiB. */
+template <typename Wanted>
+bool
+load_installed (const gchar *path, const MimeDb *db, App *app, Wanted wanted)
 {
   if (app != NULL)
     app->loaded = true;
@@ -577,19 +563,32 @@ load_installed (const gchar *path, const MimeDb *db, App *app)
     return false;
   g_autofree gchar *type = g_corvel_entry_get_app_type (entry);
   if (g_strcmp0 (type, G_KEY_FILE_DESKTOP_TYPE_APPLICATION) != 0 ||
-      g_corvel_entry_get_hidden (entry) || !launcher_try_exec_found (entry))
+      (has_key (entry, G_KEY_FILE_DESKTOP_KEY_HIDDEN) &&
+       g_corvel_entry_get_hidden (entry)) ||
+      !launcher_try_exec_found (entry))
     return false;
   if (app != NULL)
     {
-      app->parents = g_corvel_entry_get_support_mime_parents (entry);
+      /* The group is there, so the key's absence means true. */
+      app->parents = !has_key (entry, "SupportMimeParents") ||
+                     g_corvel_entry_get_support_mime_parents (entry);
       app->types =
           g_hash_table_new_full (g_str_hash, g_str_equal, g_free, NULL);
-      g_auto (GStrv) types = g_corvel_entry_get_mime_type (entry, NULL);
+      g_auto (GStrv) types =
+          has_key (entry, G_KEY_FILE_DESKTOP_KEY_MIME_TYPE)
+              ? g_corvel_entry_get_mime_type (entry, NULL)
+              : NULL;
       for (gchar **t = types; t != NULL && *t != NULL; t++)
-        if (**t != '\0')
+        if (**t != '\0' && wanted (*t))
           g_hash_table_add (app->types, g_strdup (db->unalias (*t)));
     }
   return true;
+}
+
+bool
+load_installed (const gchar *path)
+{
+  return load_installed (path, NULL, NULL, [] (const gchar *) { return false; });
 }
 
 /* One mimeapps.list that was read. */
@@ -625,6 +624,11 @@ struct Context
 {
   MimeDb db;
   GPtrArray *apps;   /* App, in the walk's order */
+  /* What the Apps and their strings are carved from: a walk makes one for
+   * each entry, and a block of its own for each cost as much as its
+   * listing. */
+  GPtrArray *app_blocks;
+  GStringChunk *app_text;
   GHashTable *by_id; /* ID -> App */
   GPtrArray *lists;  /* ListFile, in order */
   guint n_bases = 0;
@@ -642,7 +646,9 @@ struct Context
   Context (const gchar *const *desktops, const gchar *mime_type)
   {
     type = g_strdup (db.unalias (mime_type));
-    apps = g_ptr_array_new_with_free_func (app_free);
+    apps = g_ptr_array_new ();
+    app_text = g_string_chunk_new (8192);
+    app_blocks = g_ptr_array_new_with_free_func (g_free);
     by_id = g_hash_table_new (g_str_hash, g_str_equal);
     lists = g_ptr_array_new_with_free_func (list_file_free);
     named = g_hash_table_new_full (g_str_hash, g_str_equal, g_free, NULL);
@@ -651,6 +657,13 @@ struct Context
     earlier_ends = g_array_new (FALSE, FALSE, sizeof (guint));
     parents = db.parents (type);
     needles = make_needles ();
+    /* A long chain of parents is looked up in a set. */
+    if (needles != NULL && needles->len > 8)
+      {
+        needle_set = g_hash_table_new (g_str_hash, g_str_equal);
+        for (guint i = 0; i < needles->len; i++)
+          g_hash_table_add (needle_set, needles->pdata[i]);
+      }
     read_lists (desktops);
     walk_apps ();
   }
@@ -658,6 +671,8 @@ struct Context
   {
     g_free (type);
     g_strfreev (parents);
+    if (needle_set != NULL)
+      g_hash_table_unref (needle_set);
     if (needles != NULL)
       g_ptr_array_unref (needles);
     g_hash_table_unref (by_id);
@@ -665,7 +680,12 @@ struct Context
     g_string_chunk_free (earlier_text);
     g_ptr_array_unref (earlier);
     g_array_unref (earlier_ends);
+    for (guint i = 0; i < apps->len; i++)
+      if (GHashTable *types = static_cast<App *> (apps->pdata[i])->types)
+        g_hash_table_unref (types);
     g_ptr_array_unref (apps);
+    g_ptr_array_unref (app_blocks);
+    g_string_chunk_free (app_text);
     g_ptr_array_unref (lists);
   }
   Context (const Context &) = delete;
@@ -677,6 +697,7 @@ struct Context
    * has a character that an escape in the file could stand for, as no
    * well-formed type has. */
   GPtrArray *needles = NULL;
+  GHashTable *needle_set = NULL; /* the same, when they are many */
   gchar *type;     /* the question's type, unaliased */
   gchar **parents; /* its parents, nearest first */
 
@@ -732,6 +753,19 @@ struct Context
     return false;
   }
 
+  App *new_app (const gchar *id, const gchar *path, guint base)
+  {
+    constexpr guint kBlock = 256;
+    if (apps->len % kBlock == 0)
+      g_ptr_array_add (app_blocks, g_new0 (App, kBlock));
+    App *app = static_cast<App *> (app_blocks->pdata[app_blocks->len - 1]) +
+               apps->len % kBlock;
+    app->id = g_string_chunk_insert (app_text, id);
+    app->path = g_string_chunk_insert (app_text, path);
+    app->base = base;
+    return app;
+  }
+
   static gboolean found (const gchar *id, const gchar *path, const GError *,
                          gpointer data)
   {
@@ -743,7 +777,7 @@ struct Context
       g_ptr_array_add (c->earlier, g_string_chunk_insert (c->earlier_text, id));
     /* Nothing is read yet: a question reads the entries it reaches, and a
      * default reaches few. */
-    App *app = app_new (id, path, state->base);
+    App *app = c->new_app (id, path, state->base);
     g_ptr_array_add (c->apps, app);
     if (g_hash_table_size (c->named) > 0 &&
         g_hash_table_contains (c->named, id))
@@ -874,11 +908,28 @@ struct Context
     return found;
   }
 
+  /* Whether a type an entry lists may be one the question asks: one of
+   * @needles, or any when there are none. The rest are never looked up. */
+  bool asked (const gchar *listed) const
+  {
+    if (needles == NULL)
+      return true;
+    if (needle_set != NULL)
+      return g_hash_table_contains (needle_set, listed);
+    for (guint i = 0; i < needles->len; i++)
+      if (strcmp (listed, static_cast<gchar *> (needles->pdata[i])) == 0)
+        return true;
+    return false;
+  }
+
   /* @app, parsed if it was not yet. */
   App *load (App *app) const
   {
     if (!app->loaded)
-      app->installed = load_installed (app->path, &db, app);
+      app->installed = load_installed (app->path, &db, app,
+                                       [this] (const gchar *listed) {
+                                         return asked (listed);
+                                       });
     return app;
   }
 
@@ -1104,7 +1155,7 @@ check_id (const gchar *id, bool must_be_installed, GError **error)
   if (!must_be_installed)
     return true;
   g_autofree gchar *path = tolvane_lookup (TOLVANE_WALK_APPLICATIONS, id);
-  if (path == NULL || !load_installed (path, NULL, NULL))
+  if (path == NULL || !load_installed (path))
     {
       g_set_error (error, TOLVANE_MIME_ERROR, TOLVANE_MIME_ERROR_NOT_INSTALLED,
                    "No installed application has the ID “%s”", shown);

@@ -7,6 +7,8 @@
 
 #include "launcher-private.h"
 
+#include <algorithm>
+
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
@@ -122,47 +124,9 @@ struct Found
 };
 
 void
-found_free (gpointer data)
+found_clear (gpointer data)
 {
-  Found *found = static_cast<Found *> (data);
-  g_clear_error (&found->error);
-  g_free (found);
-}
-
-/* A Found for @id (NULL for a trouble) and the path @dir then @name,
- * which it holds in the same block: a walk makes one for every entry, and
- * three blocks each cost more than the rest of its listing. Takes
- * @error. */
-void
-add_found (GPtrArray *to, const gchar *id_prefix, const gchar *dir,
-           const gchar *name, GError *error)
-{
-  gsize id_prefix_size = id_prefix != NULL ? strlen (id_prefix) : 0;
-  gsize dir_size = strlen (dir), name_size = strlen (name);
-  gsize id_size = id_prefix != NULL ? id_prefix_size + name_size + 1 : 0;
-  Found *found = static_cast<Found *> (
-      g_malloc (sizeof (Found) + id_size + dir_size + name_size + 1));
-  gchar *text = reinterpret_cast<gchar *> (found + 1);
-  found->id = NULL;
-  if (id_prefix != NULL)
-    {
-      found->id = text;
-      memcpy (text, id_prefix, id_prefix_size);
-      memcpy (text + id_prefix_size, name, name_size + 1);
-      text += id_size;
-    }
-  found->path = text;
-  memcpy (text, dir, dir_size);
-  memcpy (text + dir_size, name, name_size + 1);
-  found->error = error;
-  g_ptr_array_add (to, found);
-}
-
-/* A trouble with the folder @path. */
-void
-add_trouble (GPtrArray *to, const gchar *path, GError *error)
-{
-  add_found (to, NULL, path, "", error);
+  g_clear_error (&static_cast<Found *> (data)->error);
 }
 
 GError *
@@ -171,24 +135,6 @@ errno_error (int errsv)
   GError *error = NULL;
   tolvane_set_errno_error (&error, errsv);
   return error;
-}
-
-gint
-by_path (gconstpointer a, gconstpointer b)
-{
-  return strcmp ((*static_cast<Found *const *> (a))->path,
-                 (*static_cast<Found *const *> (b))->path);
-}
-
-/* By ID, then by path, so the first of a run of one ID is the one that
- * wins. */
-gint
-by_id (gconstpointer a, gconstpointer b)
-{
-  const Found *x = *static_cast<Found *const *> (a);
-  const Found *y = *static_cast<Found *const *> (b);
-  int order = strcmp (x->id, y->id);
-  return order != 0 ? order : strcmp (x->path, y->path);
 }
 
 /* A base folder being walked. Each folder below it is named by its path
@@ -201,10 +147,49 @@ struct BaseFolder
   TolvaneWalkKind kind;
   int fd;
   const gchar *path;
-  GPtrArray *entries;  /* Found with an ID */
-  GPtrArray *troubles; /* Found without */
+  GArray *entries;     /* Found with an ID */
+  GArray *troubles;    /* Found without */
+  /* The strings of both: a walk names every entry, and a block each cost
+   * more than the rest of its listing. */
+  GStringChunk *text;
   GPtrArray *pending;  /* the folders found and not yet read, as @rel */
 };
+
+/* @a then @b, in @text. */
+gchar *
+join (GStringChunk *text, const gchar *a, const gchar *b)
+{
+  gsize a_size = strlen (a), b_size = strlen (b);
+  gchar small[1024];
+  g_autofree gchar *big = NULL;
+  gchar *both = a_size + b_size < sizeof small
+                    ? small
+                    : (big = static_cast<gchar *> (g_malloc (a_size + b_size)));
+  memcpy (both, a, a_size);
+  memcpy (both + a_size, b, b_size);
+  return g_string_chunk_insert_len (text, both, a_size + b_size);
+}
+
+/* Adds to @to a Found for the ID @id_prefix then @name (none for a
+ * trouble, whose @id_prefix is NULL) and the path @dir then @name. Takes
+ * @error. */
+void
+add_found (BaseFolder *base, GArray *to, const gchar *id_prefix,
+           const gchar *dir, const gchar *name, GError *error)
+{
+  Found found = { NULL, NULL, error };
+  if (id_prefix != NULL)
+    found.id = join (base->text, id_prefix, name);
+  found.path = join (base->text, dir, name);
+  g_array_append_val (to, found);
+}
+
+/* A trouble with the folder @path. */
+void
+add_trouble (BaseFolder *base, const gchar *path, GError *error)
+{
+  add_found (base, base->troubles, NULL, path, "", error);
+}
 
 /* Opens the folder @rel below @base for reading, or gives -1 with errno.
  * No name on the way is followed if it is a link, so a folder swapped for
@@ -244,7 +229,7 @@ read_folder (BaseFolder *base, int fd, const gchar *rel, const gchar *path)
   DIR *dir = fdopendir (fd);
   if (dir == NULL)
     {
-      add_trouble (base->troubles, path, errno_error (errno));
+      add_trouble (base, path, errno_error (errno));
       close (fd);
       return;
     }
@@ -263,7 +248,7 @@ read_folder (BaseFolder *base, int fd, const gchar *rel, const gchar *path)
       if (item == NULL)
         {
           if (errno != 0)
-            add_trouble (base->troubles, path, errno_error (errno));
+            add_trouble (base, path, errno_error (errno));
           break;
         }
       const gchar *name = item->d_name;
@@ -298,7 +283,7 @@ read_folder (BaseFolder *base, int fd, const gchar *rel, const gchar *path)
           else if (S_ISDIR (st.st_mode))
             continue;
         }
-      add_found (base->entries, prefix, joined, name,
+      add_found (base, base->entries, prefix, joined, name,
                  errsv != 0 ? errno_error (errsv) : NULL);
     }
   closedir (dir);
@@ -322,7 +307,7 @@ read_tree (BaseFolder *base)
         depth += *c == '/';
       if (depth > TOLVANE_WALK_MAX_DEPTH)
         {
-          add_trouble (base->troubles, path,
+          add_trouble (base, path,
                        g_error_new_literal (G_FILE_ERROR, G_FILE_ERROR_FAILED,
                                             kTooDeep));
           continue;
@@ -332,7 +317,7 @@ read_tree (BaseFolder *base)
         {
           /* Gone, or swapped for a link or a file, since it was listed. */
           if (errno != ENOENT && errno != ELOOP && errno != ENOTDIR)
-            add_trouble (base->troubles, path, errno_error (errno));
+            add_trouble (base, path, errno_error (errno));
           continue;
         }
       read_folder (base, fd, rel, path);
@@ -344,6 +329,49 @@ gboolean
 report (const Found *found, TolvaneWalkFunc func, gpointer user_data)
 {
   return func (found->id, found->path, found->error, user_data);
+}
+
+/* Reports what a base folder holds, in the walk's order; FALSE when @func
+ * asked to stop. */
+bool
+report_all (GArray *entries, GArray *troubles, GHashTable *claimed, bool last,
+            TolvaneWalkFunc func, gpointer user_data)
+{
+  /* Sorted by pointer, as a Found is three times the size. */
+  g_autofree const Found **order =
+      g_new (const Found *, MAX (troubles->len, entries->len));
+  for (guint i = 0; i < troubles->len; i++)
+    order[i] = &g_array_index (troubles, Found, i);
+  std::sort (order, order + troubles->len,
+             [] (const Found *a, const Found *b) {
+               return strcmp (a->path, b->path) < 0;
+             });
+  for (guint i = 0; i < troubles->len; i++)
+    if (!report (order[i], func, user_data))
+      return false;
+  for (guint i = 0; i < entries->len; i++)
+    order[i] = &g_array_index (entries, Found, i);
+  /* By ID, then by path, so the first of a run of one ID is the one that
+   * wins in its folder. */
+  std::sort (order, order + entries->len, [] (const Found *a, const Found *b) {
+    int by_id = strcmp (a->id, b->id);
+    return by_id != 0 ? by_id < 0 : strcmp (a->path, b->path) < 0;
+  });
+  for (guint i = 0; i < entries->len; i++)
+    {
+      const Found *found = order[i];
+      /* An earlier folder's wins over it. */
+      if (i > 0 && strcmp (order[i - 1]->id, found->id) == 0)
+        continue;
+      if (g_hash_table_size (claimed) > 0 &&
+          g_hash_table_contains (claimed, found->id))
+        continue;
+      if (!last)
+        g_hash_table_add (claimed, g_strdup (found->id));
+      if (!report (found, func, user_data))
+        return false;
+    }
+  return true;
 }
 
 /* Walks one base folder; FALSE when @func asked to stop. Its IDs go to
@@ -361,36 +389,18 @@ walk_base (TolvaneWalkKind kind, const gchar *folder, GHashTable *claimed,
       tolvane_set_errno_error (&error, errno);
       return func (NULL, folder, error, user_data);
     }
-  g_autoptr (GPtrArray) entries = g_ptr_array_new_with_free_func (found_free);
-  g_autoptr (GPtrArray) troubles = g_ptr_array_new_with_free_func (found_free);
+  g_autoptr (GArray) entries = g_array_new (FALSE, FALSE, sizeof (Found));
+  g_autoptr (GArray) troubles = g_array_new (FALSE, FALSE, sizeof (Found));
+  g_array_set_clear_func (entries, found_clear);
+  g_array_set_clear_func (troubles, found_clear);
   g_autoptr (GPtrArray) pending = g_ptr_array_new_with_free_func (g_free);
-  BaseFolder base = { kind, fd, folder, entries, troubles, pending };
+  GStringChunk *text = g_string_chunk_new (4096);
+  BaseFolder base = { kind, fd, folder, entries, troubles, text, pending };
   read_tree (&base);
   close (fd);
-
-  g_ptr_array_sort (troubles, by_path);
-  for (guint i = 0; i < troubles->len; i++)
-    if (!report (static_cast<Found *> (troubles->pdata[i]), func, user_data))
-      return false;
-  g_ptr_array_sort (entries, by_id);
-  for (guint i = 0; i < entries->len; i++)
-    {
-      const Found *found = static_cast<Found *> (entries->pdata[i]);
-      /* The first of a run of one ID wins in its folder, and an earlier
-       * folder's wins over it. */
-      if (i > 0 &&
-          strcmp (static_cast<Found *> (entries->pdata[i - 1])->id,
-                  found->id) == 0)
-        continue;
-      if (g_hash_table_size (claimed) > 0 &&
-          g_hash_table_contains (claimed, found->id))
-        continue;
-      if (!last)
-        g_hash_table_add (claimed, g_strdup (found->id));
-      if (!report (found, func, user_data))
-        return false;
-    }
-  return true;
+  bool go_on = report_all (entries, troubles, claimed, last, func, user_data);
+  g_string_chunk_free (text);
+  return go_on;
 }
 
 /* The folders named so far, in order, and the same as a set, so that a
