@@ -635,12 +635,11 @@ struct Context
   /* The IDs that the lists' additions and removals name, which must be
    * found by ID whatever their MimeType. Owned. */
   GHashTable *named;
-  /* The IDs of each base folder but the last, which a later one's entry
-   * must not take: in the walk's order, which is byte order within a
-   * folder, so that a search halves them and nothing is hashed. */
-  GStringChunk *earlier_text;
-  GPtrArray *earlier;   /* borrowed from @earlier_text */
-  GArray *earlier_ends; /* guint: where each folder's IDs end in @earlier */
+  /* guint: where each base folder's entries end in @apps. A later
+   * folder's entry must not take an ID of theirs, and they come in the
+   * walk's order, which is byte order within a folder, so that a search
+   * halves them and nothing is copied or hashed. */
+  GArray *base_ends;
 
   /* For the questions about @mime_type and its parents. */
   Context (const gchar *const *desktops, const gchar *mime_type)
@@ -652,9 +651,7 @@ struct Context
     by_id = g_hash_table_new (g_str_hash, g_str_equal);
     lists = g_ptr_array_new_with_free_func (list_file_free);
     named = g_hash_table_new_full (g_str_hash, g_str_equal, g_free, NULL);
-    earlier_text = g_string_chunk_new (4096);
-    earlier = g_ptr_array_new ();
-    earlier_ends = g_array_new (FALSE, FALSE, sizeof (guint));
+    base_ends = g_array_new (FALSE, FALSE, sizeof (guint));
     parents = db.parents (type);
     needles = make_needles ();
     /* A long chain of parents is looked up in a set. */
@@ -677,9 +674,7 @@ struct Context
       g_ptr_array_unref (needles);
     g_hash_table_unref (by_id);
     g_hash_table_unref (named);
-    g_string_chunk_free (earlier_text);
-    g_ptr_array_unref (earlier);
-    g_array_unref (earlier_ends);
+    g_array_unref (base_ends);
     for (guint i = 0; i < apps->len; i++)
       if (GHashTable *types = static_cast<App *> (apps->pdata[i])->types)
         g_hash_table_unref (types);
@@ -736,11 +731,12 @@ struct Context
   {
     for (guint k = 0, start = 0; k < base; k++)
       {
-        guint end = g_array_index (earlier_ends, guint, k);
+        guint end = g_array_index (base_ends, guint, k);
         for (guint low = start, high = end; low < high;)
           {
             guint mid = low + (high - low) / 2;
-            int order = strcmp (id, static_cast<gchar *> (earlier->pdata[mid]));
+            int order =
+                strcmp (id, static_cast<App *> (apps->pdata[mid])->id);
             if (order == 0)
               return true;
             if (order < 0)
@@ -773,8 +769,6 @@ struct Context
     Context *c = state->context;
     if (id == NULL || c->taken (id, state->base))
       return TRUE;
-    if (state->base + 1 < c->n_bases)
-      g_ptr_array_add (c->earlier, g_string_chunk_insert (c->earlier_text, id));
     /* Nothing is read yet: a question reads the entries it reaches, and a
      * default reaches few. */
     App *app = c->new_app (id, path, state->base);
@@ -819,7 +813,7 @@ struct Context
         const gchar *one[] = { dirs[base], NULL };
         WalkState state = { this, base };
         tolvane_walk (TOLVANE_WALK_APPLICATIONS, one, found, &state);
-        g_array_append_val (earlier_ends, earlier->len);
+        g_array_append_val (base_ends, apps->len);
       }
   }
 
