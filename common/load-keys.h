@@ -20,6 +20,11 @@ G_BEGIN_DECLS
 GCorvelEntry *tolvane_entry_load_keys (const gchar *path,
                                        const gchar *const *keys);
 
+/* The same of @text, @length bytes read as the load reads a file, which
+ * it overwrites. (load.cpp) */
+GCorvelEntry *tolvane_entry_parse_keys (gchar *text, gsize length,
+                                        const gchar *const *keys);
+
 G_END_DECLS
 
 #endif /* TOLVANE_LOAD_KEYS_H */

@@ -42,6 +42,13 @@ gboolean tolvane_exec_group_check (GCorvelEntry *entry, const gchar *group,
                                    TolvaneExecFlags flags, guint *column,
                                    GError **error);
 
+/* tolvane_walk(), whose IDs and paths are put in @keep, where they stay
+ * once it returns, when @keep is not NULL: a caller that keeps every
+ * entry copies none. (walk.cpp) */
+void launcher_walk (TolvaneWalkKind kind, const gchar *const *dirs,
+                    TolvaneWalkFunc func, gpointer user_data,
+                    GStringChunk *keep);
+
 /* load.cpp's read of a file, with the load's checks and limit: *@length
  * bytes, free with g_free(), or NULL with @error set. */
 gchar *tolvane_read_entry_file (const gchar *path, gsize *length,

@@ -604,6 +604,12 @@ tolvane_entry_load_keys (const gchar *path, const gchar *const *keys)
       const_cast<gchar *> (read_path (path, small, &big, &length, NULL));
   if (text == NULL)
     return NULL;
+  return tolvane_entry_parse_keys (text, length, keys);
+}
+
+GCorvelEntry *
+tolvane_entry_parse_keys (gchar *text, gsize length, const gchar *const *keys)
+{
   return entry_from_kept (
       text, drop_forgotten (text, length, G_KEY_FILE_NONE, text, keys),
       G_KEY_FILE_NONE, NULL);

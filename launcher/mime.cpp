@@ -548,17 +548,17 @@ has_key (GCorvelEntry *entry, const gchar *key)
   return g_corvel_entry_contains (entry, G_KEY_FILE_DESKTOP_GROUP, key);
 }
 
-/* Reads @path and tells whether it is an installed application; its
- * SupportMimeParents, and those of the types it lists that @wanted
- * tells, unaliased, go to @app when given. The file is read as the loads
- * read it, whole and at most 1 MiB. */
+/* Whether @entry (which this takes; NULL when it did not load) is an
+ * installed application; its SupportMimeParents, and those of the types
+ * it lists that @wanted tells, unaliased, go to @app when given. */
 template <typename Wanted>
 bool
-load_installed (const gchar *path, const MimeDb *db, App *app, Wanted wanted)
+installed_entry (GCorvelEntry *loaded, const MimeDb *db, App *app,
+                 Wanted wanted)
 {
   if (app != NULL)
     app->loaded = true;
-  g_autoptr (GCorvelEntry) entry = tolvane_entry_load_keys (path, kInstalledKeys);
+  g_autoptr (GCorvelEntry) entry = loaded;
   if (entry == NULL)
     return false;
   g_autofree gchar *type = g_corvel_entry_get_app_type (entry);
@@ -585,10 +585,13 @@ load_installed (const gchar *path, const MimeDb *db, App *app, Wanted wanted)
   return true;
 }
 
+/* Reads @path, as the loads read it, and tells whether it is an
+ * installed application. */
 bool
 load_installed (const gchar *path)
 {
-  return load_installed (path, NULL, NULL, [] (const gchar *) { return false; });
+  return installed_entry (tolvane_entry_load_keys (path, kInstalledKeys), NULL,
+                          NULL, [] (const gchar *) { return false; });
 }
 
 /* One mimeapps.list that was read. */
@@ -668,6 +671,7 @@ struct Context
   {
     g_free (type);
     g_strfreev (parents);
+    g_free (buffer);
     if (needle_set != NULL)
       g_hash_table_unref (needle_set);
     if (needles != NULL)
@@ -692,6 +696,10 @@ struct Context
    * has a character that an escape in the file could stand for, as no
    * well-formed type has. */
   GPtrArray *needles = NULL;
+  /* What each entry is read into: most fit, and one buffer costs less
+   * than a stack frame's worth of copies or a block for each. */
+  static constexpr gsize kBuffer = 65536;
+  mutable gchar *buffer = NULL;
   GHashTable *needle_set = NULL; /* the same, when they are many */
   gchar *type;     /* the question's type, unaliased */
   gchar **parents; /* its parents, nearest first */
@@ -756,8 +764,9 @@ struct Context
       g_ptr_array_add (app_blocks, g_new0 (App, kBlock));
     App *app = static_cast<App *> (app_blocks->pdata[app_blocks->len - 1]) +
                apps->len % kBlock;
-    app->id = g_string_chunk_insert (app_text, id);
-    app->path = g_string_chunk_insert (app_text, path);
+    /* Both are in @app_text already. */
+    app->id = const_cast<gchar *> (id);
+    app->path = const_cast<gchar *> (path);
     app->base = base;
     return app;
   }
@@ -789,12 +798,17 @@ struct Context
         app->candidate = true;
         if (needles != NULL)
           {
-            gchar small[kOnStack];
+            if (buffer == NULL)
+              buffer = static_cast<gchar *> (g_malloc (kBuffer));
             g_autofree gchar *big = NULL;
             gsize length = 0;
-            const gchar *text = read_regular (app->path, small, sizeof small,
-                                              &big, &length, NULL);
+            gchar *text = const_cast<gchar *> (
+                read_regular (app->path, buffer, kBuffer, &big, &length, NULL));
             app->candidate = text != NULL && mentions (text, length, needles);
+            /* A candidate is parsed next, from the bytes just read. */
+            if (app->candidate)
+              app->installed = installed (
+                  app, tolvane_entry_parse_keys (text, length, kInstalledKeys));
             if (text == NULL)
               app->loaded = true;
           }
@@ -812,7 +826,7 @@ struct Context
       {
         const gchar *one[] = { dirs[base], NULL };
         WalkState state = { this, base };
-        tolvane_walk (TOLVANE_WALK_APPLICATIONS, one, found, &state);
+        launcher_walk (TOLVANE_WALK_APPLICATIONS, one, found, &state, app_text);
         g_array_append_val (base_ends, apps->len);
       }
   }
@@ -916,14 +930,20 @@ struct Context
     return false;
   }
 
+  /* Whether @app, whose file gave @entry (taken), is installed. */
+  bool installed (App *app, GCorvelEntry *entry) const
+  {
+    return installed_entry (entry, &db, app, [this] (const gchar *listed) {
+      return asked (listed);
+    });
+  }
+
   /* @app, parsed if it was not yet. */
   App *load (App *app) const
   {
     if (!app->loaded)
-      app->installed = load_installed (app->path, &db, app,
-                                       [this] (const gchar *listed) {
-                                         return asked (listed);
-                                       });
+      app->installed = installed (
+          app, tolvane_entry_load_keys (app->path, kInstalledKeys));
     return app;
   }
 

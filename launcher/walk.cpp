@@ -121,7 +121,22 @@ struct Found
   gchar *id;
   gchar *path;
   GError *error; /* why @path could not be read or followed, or NULL */
+  /* The first bytes of @id, most significant first and 0 past its end:
+   * two IDs that differ there are in order without a strcmp(). */
+  guint64 head;
 };
+
+guint64
+head_of (const gchar *id)
+{
+  guint64 head = 0;
+  for (int i = 0; i < 8; i++)
+    {
+      head = head << 8 | (guchar) *id;
+      id += *id != '\0';
+    }
+  return head;
+}
 
 void
 found_clear (gpointer data)
@@ -177,9 +192,12 @@ void
 add_found (BaseFolder *base, GArray *to, const gchar *id_prefix,
            const gchar *dir, const gchar *name, GError *error)
 {
-  Found found = { NULL, NULL, error };
+  Found found = { NULL, NULL, error, 0 };
   if (id_prefix != NULL)
-    found.id = join (base->text, id_prefix, name);
+    {
+      found.id = join (base->text, id_prefix, name);
+      found.head = head_of (found.id);
+    }
   found.path = join (base->text, dir, name);
   g_array_append_val (to, found);
 }
@@ -354,6 +372,8 @@ report_all (GArray *entries, GArray *troubles, GHashTable *claimed, bool last,
   /* By ID, then by path, so the first of a run of one ID is the one that
    * wins in its folder. */
   std::sort (order, order + entries->len, [] (const Found *a, const Found *b) {
+    if (a->head != b->head)
+      return a->head < b->head;
     int by_id = strcmp (a->id, b->id);
     return by_id != 0 ? by_id < 0 : strcmp (a->path, b->path) < 0;
   });
@@ -378,7 +398,8 @@ report_all (GArray *entries, GArray *troubles, GHashTable *claimed, bool last,
  * @claimed unless it is the @last. */
 bool
 walk_base (TolvaneWalkKind kind, const gchar *folder, GHashTable *claimed,
-           bool last, TolvaneWalkFunc func, gpointer user_data)
+           bool last, TolvaneWalkFunc func, gpointer user_data,
+           GStringChunk *keep)
 {
   int fd = open (folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0)
@@ -394,12 +415,13 @@ walk_base (TolvaneWalkKind kind, const gchar *folder, GHashTable *claimed,
   g_array_set_clear_func (entries, found_clear);
   g_array_set_clear_func (troubles, found_clear);
   g_autoptr (GPtrArray) pending = g_ptr_array_new_with_free_func (g_free);
-  GStringChunk *text = g_string_chunk_new (4096);
+  GStringChunk *text = keep != NULL ? keep : g_string_chunk_new (4096);
   BaseFolder base = { kind, fd, folder, entries, troubles, text, pending };
   read_tree (&base);
   close (fd);
   bool go_on = report_all (entries, troubles, claimed, last, func, user_data);
-  g_string_chunk_free (text);
+  if (keep == NULL)
+    g_string_chunk_free (text);
   return go_on;
 }
 
@@ -519,12 +541,19 @@ tolvane_walk (TolvaneWalkKind kind, const gchar *const *dirs,
                           kind == TOLVANE_WALK_AUTOSTART);
   tolvane_return_if_fail (func != NULL);
 
+  launcher_walk (kind, dirs, func, user_data, NULL);
+}
+
+void
+launcher_walk (TolvaneWalkKind kind, const gchar *const *dirs,
+               TolvaneWalkFunc func, gpointer user_data, GStringChunk *keep)
+{
   g_auto (GStrv) own = dirs == NULL ? tolvane_walk_dirs (kind) : NULL;
   g_autoptr (GHashTable) claimed =
       g_hash_table_new_full (g_str_hash, g_str_equal, g_free, NULL);
   for (const gchar *const *folder = dirs != NULL ? dirs : own; *folder != NULL;
        folder++)
     if (!walk_base (kind, *folder, claimed, folder[1] == NULL, func,
-                    user_data))
+                    user_data, keep))
       return;
 }
