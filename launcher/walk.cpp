@@ -130,6 +130,11 @@ guint64
 head_of (const gchar *id)
 {
   guint64 head = 0;
+  if (strnlen (id, sizeof head) == sizeof head)
+    {
+      memcpy (&head, id, sizeof head);
+      return GUINT64_FROM_BE (head);
+    }
   for (int i = 0; i < 8; i++)
     {
       head = head << 8 | (guchar) *id;
@@ -138,11 +143,30 @@ head_of (const gchar *id)
   return head;
 }
 
-void
-found_clear (gpointer data)
+/* A base folder's Founds, which own their errors. */
+struct FoundList
 {
-  g_clear_error (&static_cast<Found *> (data)->error);
-}
+  Found *items = NULL;
+  guint len = 0, size = 0;
+  FoundList () = default;
+  FoundList (const FoundList &) = delete;
+  FoundList &operator= (const FoundList &) = delete;
+  ~FoundList ()
+  {
+    for (guint i = 0; i < len; i++)
+      g_clear_error (&items[i].error);
+    g_free (items);
+  }
+  void add (const Found &found)
+  {
+    if (len == size)
+      {
+        size = size > 0 ? size * 2 : 64;
+        items = g_renew (Found, items, size);
+      }
+    items[len++] = found;
+  }
+};
 
 GError *
 errno_error (int errsv)
@@ -162,8 +186,8 @@ struct BaseFolder
   TolvaneWalkKind kind;
   int fd;
   const gchar *path;
-  GArray *entries;     /* Found with an ID */
-  GArray *troubles;    /* Found without */
+  FoundList *entries;  /* Found with an ID */
+  FoundList *troubles; /* Found without */
   /* The strings of both: a walk names every entry, and a block each cost
    * more than the rest of its listing. */
   GStringChunk *text;
@@ -172,9 +196,9 @@ struct BaseFolder
 
 /* @a then @b, in @text. */
 gchar *
-join (GStringChunk *text, const gchar *a, const gchar *b)
+join (GStringChunk *text, const gchar *a, gsize a_size, const gchar *b,
+      gsize b_size)
 {
-  gsize a_size = strlen (a), b_size = strlen (b);
   gchar small[1024];
   g_autofree gchar *big = NULL;
   gchar *both = a_size + b_size < sizeof small
@@ -189,24 +213,29 @@ join (GStringChunk *text, const gchar *a, const gchar *b)
  * trouble, whose @id_prefix is NULL) and the path @dir then @name. Takes
  * @error. */
 void
-add_found (BaseFolder *base, GArray *to, const gchar *id_prefix,
-           const gchar *dir, const gchar *name, GError *error)
+add_found (BaseFolder *base, FoundList *to, const gchar *id_prefix,
+           gsize id_prefix_size, const gchar *dir, gsize dir_size,
+           const gchar *name, gsize name_size, GError *error)
 {
   Found found = { NULL, NULL, error, 0 };
+  found.path = join (base->text, dir, dir_size, name, name_size);
   if (id_prefix != NULL)
     {
-      found.id = join (base->text, id_prefix, name);
+      /* In the base folder itself an ID is the end of its path. */
+      found.id = id_prefix_size == 0 ? found.path + dir_size
+                                     : join (base->text, id_prefix,
+                                             id_prefix_size, name, name_size);
       found.head = head_of (found.id);
     }
-  found.path = join (base->text, dir, name);
-  g_array_append_val (to, found);
+  to->add (found);
 }
 
 /* A trouble with the folder @path. */
 void
 add_trouble (BaseFolder *base, const gchar *path, GError *error)
 {
-  add_found (base, base->troubles, NULL, path, "", error);
+  add_found (base, base->troubles, NULL, 0, path, strlen (path), "", 0,
+             error);
 }
 
 /* Opens the folder @rel below @base for reading, or gives -1 with errno.
@@ -258,7 +287,8 @@ read_folder (BaseFolder *base, int fd, const gchar *rel, const gchar *path)
   /* The path of each name is this, then the name, as g_build_filename()
    * joins them: no name holds a '/'. */
   g_autofree gchar *joined = g_build_filename (path, "x", NULL);
-  joined[strlen (joined) - 1] = '\0';
+  gsize joined_size = strlen (joined) - 1, prefix_size = strlen (prefix);
+  joined[joined_size] = '\0';
   for (;;)
     {
       errno = 0;
@@ -291,7 +321,11 @@ read_folder (BaseFolder *base, int fd, const gchar *rel, const gchar *path)
                                           : g_strconcat (rel, "/", name, NULL));
           continue;
         }
-      if (!g_str_has_suffix (name, ".desktop"))
+      static const gchar kSuffix[] = ".desktop";
+      gsize name_size = strlen (name);
+      if (name_size < sizeof kSuffix - 1 ||
+          memcmp (name + name_size - (sizeof kSuffix - 1), kSuffix,
+                  sizeof kSuffix - 1) != 0)
         continue;
       int errsv = 0;
       if (is_link)
@@ -301,8 +335,8 @@ read_folder (BaseFolder *base, int fd, const gchar *rel, const gchar *path)
           else if (S_ISDIR (st.st_mode))
             continue;
         }
-      add_found (base, base->entries, prefix, joined, name,
-                 errsv != 0 ? errno_error (errsv) : NULL);
+      add_found (base, base->entries, prefix, prefix_size, joined, joined_size,
+                 name, name_size, errsv != 0 ? errno_error (errsv) : NULL);
     }
   closedir (dir);
 }
@@ -352,14 +386,15 @@ report (const Found *found, TolvaneWalkFunc func, gpointer user_data)
 /* Reports what a base folder holds, in the walk's order; FALSE when @func
  * asked to stop. */
 bool
-report_all (GArray *entries, GArray *troubles, GHashTable *claimed, bool last,
+report_all (const FoundList *entries, const FoundList *troubles,
+            GHashTable *claimed, bool last,
             TolvaneWalkFunc func, gpointer user_data)
 {
   /* Sorted by pointer, as a Found is three times the size. */
   g_autofree const Found **order =
       g_new (const Found *, MAX (troubles->len, entries->len));
   for (guint i = 0; i < troubles->len; i++)
-    order[i] = &g_array_index (troubles, Found, i);
+    order[i] = &troubles->items[i];
   std::sort (order, order + troubles->len,
              [] (const Found *a, const Found *b) {
                return strcmp (a->path, b->path) < 0;
@@ -368,7 +403,7 @@ report_all (GArray *entries, GArray *troubles, GHashTable *claimed, bool last,
     if (!report (order[i], func, user_data))
       return false;
   for (guint i = 0; i < entries->len; i++)
-    order[i] = &g_array_index (entries, Found, i);
+    order[i] = &entries->items[i];
   /* By ID, then by path, so the first of a run of one ID is the one that
    * wins in its folder. */
   std::sort (order, order + entries->len, [] (const Found *a, const Found *b) {
@@ -381,7 +416,8 @@ report_all (GArray *entries, GArray *troubles, GHashTable *claimed, bool last,
     {
       const Found *found = order[i];
       /* An earlier folder's wins over it. */
-      if (i > 0 && strcmp (order[i - 1]->id, found->id) == 0)
+      if (i > 0 && order[i - 1]->head == found->head &&
+          strcmp (order[i - 1]->id, found->id) == 0)
         continue;
       if (g_hash_table_size (claimed) > 0 &&
           g_hash_table_contains (claimed, found->id))
@@ -410,16 +446,14 @@ walk_base (TolvaneWalkKind kind, const gchar *folder, GHashTable *claimed,
       tolvane_set_errno_error (&error, errno);
       return func (NULL, folder, error, user_data);
     }
-  g_autoptr (GArray) entries = g_array_new (FALSE, FALSE, sizeof (Found));
-  g_autoptr (GArray) troubles = g_array_new (FALSE, FALSE, sizeof (Found));
-  g_array_set_clear_func (entries, found_clear);
-  g_array_set_clear_func (troubles, found_clear);
+  FoundList entries, troubles;
   g_autoptr (GPtrArray) pending = g_ptr_array_new_with_free_func (g_free);
   GStringChunk *text = keep != NULL ? keep : g_string_chunk_new (4096);
-  BaseFolder base = { kind, fd, folder, entries, troubles, text, pending };
+  BaseFolder base = { kind, fd, folder, &entries, &troubles, text, pending };
   read_tree (&base);
   close (fd);
-  bool go_on = report_all (entries, troubles, claimed, last, func, user_data);
+  bool go_on =
+      report_all (&entries, &troubles, claimed, last, func, user_data);
   if (keep == NULL)
     g_string_chunk_free (text);
   return go_on;
