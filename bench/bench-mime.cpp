@@ -77,8 +77,9 @@ count (const char *program, const char *type, const char *root,
   g_autofree gchar *dump = g_build_filename (root, "callgrind.out", NULL);
   g_autofree gchar *out_arg = g_strconcat ("--callgrind-out-file=", dump, NULL);
   g_autofree gchar *valgrind = g_find_program_in_path ("valgrind");
-  const char *argv[] = { valgrind, "--tool=callgrind", "-q", out_arg,
-                         program,  type,               NULL };
+  const char *argv[] = {
+    valgrind, "--tool=callgrind", "-q", out_arg, program, type, NULL
+  };
   gchar **env = NULL;
   if (const char *value = g_getenv ("LD_LIBRARY_PATH"))
     env = g_environ_setenv (env, "LD_LIBRARY_PATH", value, TRUE);
@@ -207,8 +208,8 @@ main (int argc, char **argv)
       printf ("%8zu %14" G_GINT64_FORMAT " %14" G_GINT64_FORMAT
               " %8.3f %8.3f   %s / %s\n",
               n, lib, gio, (double) lib / gio,
-              (double) (lib - lib_none) / (gio - gio_none),
-              lib_answer.c_str (), gio_answer.c_str ());
+              (double) (lib - lib_none) / (gio - gio_none), lib_answer.c_str (),
+              gio_answer.c_str ());
       if (copies == 2)
         printf ("\nwork: the ratio above each program asking nothing, "
                 "%" G_GINT64_FORMAT " instructions for the library's, "

@@ -180,8 +180,8 @@ struct Languages
    * instructions to come by. */
   explicit Languages (bool wanted)
   {
-    for (const gchar *const *language =
-             wanted ? g_get_language_names () : kNone;
+    for (const gchar *const *language = wanted ? g_get_language_names ()
+                                               : kNone;
          *language != NULL; language++)
       {
         if (count == kMost)
@@ -295,8 +295,8 @@ drop_forgotten (const gchar *data, gsize length, GKeyFileFlags flags,
       else if (key_char (line[0]))
         drop = in_group &&
                (keys != NULL ? unasked_key (line, size, keys)
-                             : translations &&
-                                   forgotten_translation (line, size, languages));
+                             : translations && forgotten_translation (
+                                                   line, size, languages));
       else
         {
           const gchar *first = line;
@@ -554,6 +554,39 @@ is_c (const gchar *locale)
 {
   return strcmp (locale, "C") == 0;
 }
+/* After a load, GLib looks for three gettext domains in "Desktop Entry"
+ * and makes a formatted error for each that is missing, which costs more
+ * than parsing the keys a reader of few keys keeps. An empty first one,
+ * put where the lines left out made room, ends the search; it changes no
+ * untranslated value. Returns the new length of @text. */
+gsize
+end_domain_search (gchar *text, gsize kept, gsize room)
+{
+  static const gchar kGroup[] = "[" G_KEY_FILE_DESKTOP_GROUP "]\n";
+  static const gchar kDomain[] = "X-GNOME-Gettext-Domain=\n";
+  constexpr gsize group_size = sizeof kGroup - 1,
+                  domain_size = sizeof kDomain - 1;
+  if (room - kept < domain_size)
+    return kept;
+  for (gchar *line = text; line < text + kept;)
+    {
+      gchar *newline =
+          static_cast<gchar *> (memchr (line, '\n', text + kept - line));
+      if (newline == NULL)
+        break;
+      if ((gsize) (newline + 1 - line) == group_size &&
+          memcmp (line, kGroup, group_size) == 0)
+        {
+          gchar *after = newline + 1;
+          memmove (after + domain_size, after, text + kept - after);
+          memcpy (after, kDomain, domain_size);
+          return kept + domain_size;
+        }
+      line = newline + 1;
+    }
+  return kept;
+}
+
 } // namespace
 
 namespace
@@ -610,9 +643,9 @@ tolvane_entry_load_keys (const gchar *path, const gchar *const *keys)
 GCorvelEntry *
 tolvane_entry_parse_keys (gchar *text, gsize length, const gchar *const *keys)
 {
-  return entry_from_kept (
-      text, drop_forgotten (text, length, G_KEY_FILE_NONE, text, keys),
-      G_KEY_FILE_NONE, NULL);
+  gsize kept = drop_forgotten (text, length, G_KEY_FILE_NONE, text, keys);
+  return entry_from_kept (text, end_domain_search (text, kept, length),
+                          G_KEY_FILE_NONE, NULL);
 }
 
 gchar *

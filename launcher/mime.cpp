@@ -64,24 +64,23 @@
  * offered for types. tolvane_lookup() gives the file of an ID.
  *
  * The types an application opens come from its own `MimeType` list, each
- * unaliased. Every file of the walk is read, and parsed only when a line
- * of it whose key starts with `MimeType` (after the blanks the parser
+ * unaliased. A question reads the files of the walk in its order, and
+ * only as far as it needs: a default that no `mimeapps.list` names reads
+ * them until the first that opens the type. A file is parsed only when a
+ * line of it whose key starts with `MimeType` (after the blanks the parser
  * skips, in any group) names the type asked, a parent or an alias of
  * either, or when a `mimeapps.list` adds or removes its ID: a file that
- * names none of them cannot list them, and only its ID is kept. Those
- * files are parsed when a question reaches them, so a default that no
- * `mimeapps.list` names costs the parse of the first alone. A folder's
- * `mimeinfo.cache` is never read, as nothing proves it up to date (an
- * entry dropped into a folder, or edited since, is not in it), so a folder
- * without one gives the same answers as a folder with a fresh one.
+ * names none of them cannot list them. The parse keeps only the lines of
+ * the keys these rules ask, having proven that every other line parses, so
+ * it loads exactly when the whole file does. A folder's `mimeinfo.cache`
+ * is never read, as nothing proves it up to date (an entry dropped into a
+ * folder, or edited since, is not in it), so a folder without one gives
+ * the same answers as a folder with a fresh one.
  *
  * A cold process that asks the default and then all the applications for
- * `text/plain`, over 201 real entries, executes 0.74 times the
- * instructions of GIO's asking the same with a fresh cache, 0.62 times
- * above the start both pay (`./run bench mime`). Most of what remains is
- * the parse of the entries that list the type, which GIO parses too, and
- * the walk; each entry more costs about as many instructions as it costs
- * GIO.
+ * `text/plain`, over 201 real entries, executes 0.17 times the
+ * instructions of a process asking GIO the same with a fresh cache, and
+ * each entry more costs 0.25 times what it costs GIO (`./run bench mime`).
  *
  * # mimeapps.list
  *
@@ -534,11 +533,12 @@ mentions (const gchar *text, gsize length, const GPtrArray *needles)
 
 /* The keys that decide whether an entry is an installed application and
  * what it opens: only their lines are parsed. */
-const gchar *const kInstalledKeys[] = {
-  G_KEY_FILE_DESKTOP_KEY_TYPE,      G_KEY_FILE_DESKTOP_KEY_HIDDEN,
-  G_KEY_FILE_DESKTOP_KEY_TRY_EXEC,  G_KEY_FILE_DESKTOP_KEY_MIME_TYPE,
-  "SupportMimeParents",             NULL
-};
+const gchar *const kInstalledKeys[] = { G_KEY_FILE_DESKTOP_KEY_TYPE,
+                                        G_KEY_FILE_DESKTOP_KEY_HIDDEN,
+                                        G_KEY_FILE_DESKTOP_KEY_TRY_EXEC,
+                                        G_KEY_FILE_DESKTOP_KEY_MIME_TYPE,
+                                        "SupportMimeParents",
+                                        NULL };
 
 /* Whether @entry's "Desktop Entry" group has @key: asked first, as
  * GKeyFile makes a formatted error for each key it does not find. */
@@ -574,10 +574,9 @@ installed_entry (GCorvelEntry *loaded, const MimeDb *db, App *app,
                      g_corvel_entry_get_support_mime_parents (entry);
       app->types =
           g_hash_table_new_full (g_str_hash, g_str_equal, g_free, NULL);
-      g_auto (GStrv) types =
-          has_key (entry, G_KEY_FILE_DESKTOP_KEY_MIME_TYPE)
-              ? g_corvel_entry_get_mime_type (entry, NULL)
-              : NULL;
+      g_auto (GStrv) types = has_key (entry, G_KEY_FILE_DESKTOP_KEY_MIME_TYPE)
+                                 ? g_corvel_entry_get_mime_type (entry, NULL)
+                                 : NULL;
       for (gchar **t = types; t != NULL && *t != NULL; t++)
         if (**t != '\0' && wanted (*t))
           g_hash_table_add (app->types, g_strdup (db->unalias (*t)));
@@ -626,7 +625,7 @@ struct Why
 struct Context
 {
   MimeDb db;
-  GPtrArray *apps;   /* App, in the walk's order */
+  GPtrArray *apps; /* App, in the walk's order */
   /* What the Apps and their strings are carved from: a walk makes one for
    * each entry, and a block of its own for each cost as much as its
    * listing. */
@@ -701,8 +700,8 @@ struct Context
   static constexpr gsize kBuffer = 65536;
   mutable gchar *buffer = NULL;
   GHashTable *needle_set = NULL; /* the same, when they are many */
-  gchar *type;     /* the question's type, unaliased */
-  gchar **parents; /* its parents, nearest first */
+  gchar *type;                   /* the question's type, unaliased */
+  gchar **parents;               /* its parents, nearest first */
 
   GPtrArray *make_needles () const
   {
@@ -743,8 +742,7 @@ struct Context
         for (guint low = start, high = end; low < high;)
           {
             guint mid = low + (high - low) / 2;
-            int order =
-                strcmp (id, static_cast<App *> (apps->pdata[mid])->id);
+            int order = strcmp (id, static_cast<App *> (apps->pdata[mid])->id);
             if (order == 0)
               return true;
             if (order < 0)
@@ -942,8 +940,8 @@ struct Context
   App *load (App *app) const
   {
     if (!app->loaded)
-      app->installed = installed (
-          app, tolvane_entry_load_keys (app->path, kInstalledKeys));
+      app->installed =
+          installed (app, tolvane_entry_load_keys (app->path, kInstalledKeys));
     return app;
   }
 

@@ -191,7 +191,7 @@ struct BaseFolder
   /* The strings of both: a walk names every entry, and a block each cost
    * more than the rest of its listing. */
   GStringChunk *text;
-  GPtrArray *pending;  /* the folders found and not yet read, as @rel */
+  GPtrArray *pending; /* the folders found and not yet read, as @rel */
 };
 
 /* @a then @b, in @text. */
@@ -234,8 +234,7 @@ add_found (BaseFolder *base, FoundList *to, const gchar *id_prefix,
 void
 add_trouble (BaseFolder *base, const gchar *path, GError *error)
 {
-  add_found (base, base->troubles, NULL, 0, path, strlen (path), "", 0,
-             error);
+  add_found (base, base->troubles, NULL, 0, path, strlen (path), "", 0, error);
 }
 
 /* Opens the folder @rel below @base for reading, or gives -1 with errno.
@@ -387,18 +386,17 @@ report (const Found *found, TolvaneWalkFunc func, gpointer user_data)
  * asked to stop. */
 bool
 report_all (const FoundList *entries, const FoundList *troubles,
-            GHashTable *claimed, bool last,
-            TolvaneWalkFunc func, gpointer user_data)
+            GHashTable *claimed, bool last, TolvaneWalkFunc func,
+            gpointer user_data)
 {
   /* Sorted by pointer, as a Found is three times the size. */
   g_autofree const Found **order =
       g_new (const Found *, MAX (troubles->len, entries->len));
   for (guint i = 0; i < troubles->len; i++)
     order[i] = &troubles->items[i];
-  std::sort (order, order + troubles->len,
-             [] (const Found *a, const Found *b) {
-               return strcmp (a->path, b->path) < 0;
-             });
+  std::sort (order, order + troubles->len, [] (const Found *a, const Found *b) {
+    return strcmp (a->path, b->path) < 0;
+  });
   for (guint i = 0; i < troubles->len; i++)
     if (!report (order[i], func, user_data))
       return false;
@@ -452,8 +450,7 @@ walk_base (TolvaneWalkKind kind, const gchar *folder, GHashTable *claimed,
   BaseFolder base = { kind, fd, folder, &entries, &troubles, text, pending };
   read_tree (&base);
   close (fd);
-  bool go_on =
-      report_all (&entries, &troubles, claimed, last, func, user_data);
+  bool go_on = report_all (&entries, &troubles, claimed, last, func, user_data);
   if (keep == NULL)
     g_string_chunk_free (text);
   return go_on;
@@ -587,7 +584,7 @@ launcher_walk (TolvaneWalkKind kind, const gchar *const *dirs,
       g_hash_table_new_full (g_str_hash, g_str_equal, g_free, NULL);
   for (const gchar *const *folder = dirs != NULL ? dirs : own; *folder != NULL;
        folder++)
-    if (!walk_base (kind, *folder, claimed, folder[1] == NULL, func,
-                    user_data, keep))
+    if (!walk_base (kind, *folder, claimed, folder[1] == NULL, func, user_data,
+                    keep))
       return;
 }

@@ -10,11 +10,11 @@
 #include "support.h"
 #include "temp-tree.h"
 
-
 namespace
 {
-const gchar *const kKeys[] = { "Type",     "Hidden", "TryExec",
-                               "MimeType", "SupportMimeParents", NULL };
+const gchar *const kKeys[] = {
+  "Type", "Hidden", "TryExec", "MimeType", "SupportMimeParents", NULL
+};
 
 std::string
 take (gchar *value)
@@ -34,19 +34,19 @@ answers (GCorvelEntry *entry)
   for (const gchar *const *key = kKeys; *key != NULL; key++)
     {
       gsize length = 0;
-      gchar **list = g_corvel_entry_strv_value (entry, "Desktop Entry", *key,
-                                                &length);
+      gchar **list =
+          g_corvel_entry_strv_value (entry, "Desktop Entry", *key, &length);
       gchar *joined = list != NULL ? g_strjoinv ("|", list) : NULL;
       g_strfreev (list);
-      out += std::string (*key) + " contains " +
-             (g_corvel_entry_contains (entry, "Desktop Entry", *key) ? "1"
-                                                                      : "0") +
-             " value " + take (g_corvel_entry_value (entry, "Desktop Entry",
-                                                     *key)) +
-             " list " + take (joined) + " bool " +
-             (g_corvel_entry_bool_value (entry, "Desktop Entry", *key) ? "1"
-                                                                        : "0") +
-             "\n";
+      out +=
+          std::string (*key) + " contains " +
+          (g_corvel_entry_contains (entry, "Desktop Entry", *key) ? "1" : "0") +
+          " value " +
+          take (g_corvel_entry_value (entry, "Desktop Entry", *key)) +
+          " list " + take (joined) + " bool " +
+          (g_corvel_entry_bool_value (entry, "Desktop Entry", *key) ? "1"
+                                                                    : "0") +
+          "\n";
     }
   out += std::string ("parents ") +
          (g_corvel_entry_get_support_mime_parents (entry) ? "1" : "0") +
@@ -65,9 +65,9 @@ class LoadKeys : public ::testing::Test
 protected:
   void expect_same (const std::string &name, const std::string &path)
   {
-    EXPECT_EQ (answers (tolvane_entry_load_keys (path.c_str (), kKeys)),
-               answers (tolvane_entry_load (path.c_str (), G_KEY_FILE_NONE,
-                                            NULL)))
+    EXPECT_EQ (
+        answers (tolvane_entry_load_keys (path.c_str (), kKeys)),
+        answers (tolvane_entry_load (path.c_str (), G_KEY_FILE_NONE, NULL)))
         << name;
   }
   TempTree tree_;
@@ -88,7 +88,8 @@ TEST_F (LoadKeys, HostileTexts)
                "plain;\nName[de]=B\nKeywords=a;b;\n" },
     { "key_before_any_group", "Name=A\n[Desktop Entry]\nType=Application\n" },
     { "unasked_key_malformed", "[Desktop Entry]\nType=Application\nNa me\n" },
-    { "unasked_key_space_first", "[Desktop Entry]\nType=Application\n Name=A\n" },
+    { "unasked_key_space_first",
+      "[Desktop Entry]\nType=Application\n Name=A\n" },
     { "unasked_key_space_before_equals",
       "[Desktop Entry]\nType=Application\nName =A\n" },
     { "unasked_key_bad_locale",
@@ -120,13 +121,23 @@ TEST_F (LoadKeys, HostileTexts)
     { "bad_escape_in_unasked",
       "[Desktop Entry]\nType=Application\nName=\\q\n" },
     { "no_desktop_group", "[Other]\nType=Application\n" },
-    { "group_unclosed", "[Desktop Entry]\nType=Application\n[Desktop Action\n" },
+    { "group_unclosed",
+      "[Desktop Entry]\nType=Application\n[Desktop Action\n" },
     { "no_final_newline", "[Desktop Entry]\nType=Application\nName=A" },
+    { "gettext_domain_given",
+      "[Desktop Entry]\nX-GNOME-Gettext-Domain=app\nName=A\nName[de]=B\n"
+      "Type=Application\n" },
+    { "desktop_group_header_spaced",
+      "[Desktop Entry] \nName=A\nName[de]=B\nType=Application\n" },
+    { "desktop_group_not_first",
+      "[Other]\nName=A\nName[de]=B\n[Desktop Entry]\nType=Application\n"
+      "Comment=c\n" },
     { "try_exec_missing",
       "[Desktop Entry]\nType=Application\nTryExec=/nonexistent/x\n" },
   };
   for (const Text &t : kTexts)
-    expect_same (t.name, tree_.file (std::string (t.name) + ".desktop", t.text));
+    expect_same (t.name,
+                 tree_.file (std::string (t.name) + ".desktop", t.text));
 }
 
 // The fuzz seeds of the entry load, each as a file.
