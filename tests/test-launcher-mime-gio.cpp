@@ -337,6 +337,14 @@ lib_ids (gchar **ids)
   return out;
 }
 
+// The scheme of an x-scheme-handler type, or NULL.
+const char *
+scheme_of (const char *type)
+{
+  static const char kPrefix[] = "x-scheme-handler/";
+  return g_str_has_prefix (type, kPrefix) ? type + sizeof kPrefix - 1 : NULL;
+}
+
 void
 print_gio (const char *type)
 {
@@ -362,6 +370,14 @@ print_gio (const char *type)
       }
   g_clear_object (&first);
   printf ("gio\tall=%s\n", gio_ids (all).c_str ());
+  // A scheme's handler, asked as GIO's callers ask it.
+  if (const char *scheme = scheme_of (type))
+    {
+      GAppInfo *handler = g_app_info_get_default_for_uri_scheme (scheme);
+      printf ("gio\tscheme default=%s\n",
+              handler ? g_app_info_get_id (handler) : "");
+      g_clear_object (&handler);
+    }
 }
 
 void
@@ -377,6 +393,9 @@ print_library (const char *type)
   for (const auto &[name, which] : lists)
     printf ("lib\t%s=%s\n", name,
             lib_ids (tolvane_mime_apps (type, NULL, which)).c_str ());
+  // The library asks a scheme as its type.
+  if (scheme_of (type) != NULL)
+    printf ("lib\tscheme default=%s\n", chosen ? chosen : "");
 }
 
 // The writes' cases: a write by one side, in a tree of its own, then read
@@ -601,7 +620,8 @@ TEST_P (MimeGio, SameAnswersButTheNamedDifferences)
                 "the library's answer:\n" + joined (a.lib) +
                 (*c.differs ? std::string ("differs: ") + c.differs
                             : std::string ("they agree")));
-  ASSERT_EQ (a.lib.size (), 4u);
+  // Four questions, and a scheme's handler for a scheme.
+  ASSERT_EQ (a.lib.size (), scheme_of (c.type) != NULL ? 5u : 4u);
   EXPECT_EQ (only_in (a.gio, a.lib), sorted (c.gio_only));
   EXPECT_EQ (only_in (a.lib, a.gio), sorted (c.lib_only));
   EXPECT_EQ (*c.differs != '\0', !c.gio_only.empty () || !c.lib_only.empty ())
