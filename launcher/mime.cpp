@@ -1284,6 +1284,16 @@ sets_key (const gchar *p, const gchar *end, const gchar *key)
   return (gsize) (key_end - p) == length && memcmp (p, key, length) == 0;
 }
 
+/* Ends the last line of @out, which has no '\n', so that GKeyFile reads it
+ * as before: it drops a '\r' before a '\n', so one that ends the file is
+ * kept by another. */
+void
+end_last_line (GString *out)
+{
+  g_string_append (out, out->len > 0 && out->str[out->len - 1] == '\r' ? "\r\n"
+                                                                       : "\n");
+}
+
 /* Sets @key of @group in @text to @values (NULL or empty: removes it),
  * touching no other line: the first line that sets it is replaced, the
  * others dropped; a new key goes after the group's last key, a new group
@@ -1316,7 +1326,7 @@ edit_key (GString *text, const gchar *group, const gchar *key,
           in_group = strcmp (opens, group) == 0;
           g_string_append_len (out, p, stop - p);
           if (nl == NULL)
-            g_string_append_c (out, '\n');
+            end_last_line (out);
           if (in_group)
             insert_at = out->len;
         }
@@ -1335,7 +1345,7 @@ edit_key (GString *text, const gchar *group, const gchar *key,
           if (in_group && q < stop && *q != '#')
             {
               if (nl == NULL)
-                g_string_append_c (out, '\n');
+                end_last_line (out);
               insert_at = out->len;
             }
         }
@@ -1348,7 +1358,7 @@ edit_key (GString *text, const gchar *group, const gchar *key,
       else
         {
           if (out->len > 0 && out->str[out->len - 1] != '\n')
-            g_string_append_c (out, '\n');
+            end_last_line (out);
           if (out->len > 0)
             g_string_append_c (out, '\n');
           g_string_append_printf (out, "[%s]\n%s", group, line);

@@ -711,6 +711,29 @@ TEST_F (MimeWrites, KeepEveryOtherByte)
                                   "[Removed Associations]\n");
 }
 
+// A last line without a newline is ended so that GKeyFile reads it as
+// before: it drops a '\r' before a '\n', and a value may end in one.
+TEST_F (MimeWrites, EndTheLastLineAsGKeyFileReadIt)
+{
+  const std::string before = "[X-Mine]\nnote=ends in a return\r";
+  t.file ("config-home/mimeapps.list", before);
+  g_autoptr (GError) error = NULL;
+  ASSERT_TRUE (tolvane_mime_add ("text/plain", "plain.desktop", &error))
+      << error->message;
+  std::string after = read (user_list ());
+  EXPECT_EQ (after, before + "\r\n\n[Added Associations]\n"
+                             "text/plain=plain.desktop;\n");
+  for (const std::string &text : { before, after })
+    {
+      g_autoptr (GKeyFile) file = g_key_file_new ();
+      ASSERT_TRUE (g_key_file_load_from_data (file, text.data (), text.size (),
+                                              G_KEY_FILE_NONE, NULL));
+      g_autofree gchar *note =
+          g_key_file_get_value (file, "X-Mine", "note", NULL);
+      EXPECT_STREQ (note, "ends in a return\r");
+    }
+}
+
 TEST_F (MimeWrites, AtomicKeepsTheModeAndMakesTheFolder)
 {
   g_autoptr (GError) error = NULL;
