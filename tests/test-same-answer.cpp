@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -362,6 +363,129 @@ TEST_P (SameCommands, AsTheCFunctionGivesThem)
 
 INSTANTIATE_TEST_SUITE_P (, SameCommands, ::testing::ValuesIn (kExecCases),
                           [] (const ::testing::TestParamInfo<ExecCase> &info) {
+                            return std::string (info.param.name);
+                          });
+
+// One answer to which applications open a type, whoever asks: the C
+// functions, the inspector's --mime and Python's default_for_type and
+// apps_for_type, each shown as "default=ID" and "all=ID;ID;", over one
+// tree of entries, a user's mimeapps.list and a MIME database.
+struct AppsCase
+{
+  const char *name;
+  const char *type;  // as the callers are given it
+  const char *for_c; // the type it stands for, which C is asked
+  bool for_name = false;
+};
+
+const AppsCase kAppsCases[] = {
+  { "DefaultFromTheList", "text/plain", "text/plain" },
+  { "AnAlias", "application/x-pdf", "application/x-pdf" },
+  { "ThroughAParent", "text/x-csrc", "text/x-csrc" },
+  { "ASchemeByItsUri", "web://example.org/", "x-scheme-handler/web" },
+  { "AFileByItsName", "notes.txt", "text/plain", true },
+  { "NoneOpensIt", "image/png", "image/png" },
+};
+
+void
+PrintTo (const AppsCase &c, std::ostream *os)
+{
+  *os << c.name;
+}
+
+const char kPythonApps[] = R"(import sys, tolvane
+kind = tolvane.type_for_name(sys.argv[2]) if sys.argv[1] == "name" else sys.argv[2]
+if "://" in kind:
+    kind = "x-scheme-handler/" + kind.split(":", 1)[0]
+print("default=" + (tolvane.default_for_type(kind) or ""))
+print("all=" + "".join(i + ";" for i in tolvane.apps_for_type(kind)))
+)";
+
+class SameApps : public ::testing::TestWithParam<AppsCase>
+{
+protected:
+  TempTree tree;
+};
+
+TEST_P (SameApps, AsTheCFunctionsGiveThem)
+{
+  const AppsCase &c = GetParam ();
+  auto app = [&] (const char *id, const char *types, const char *more = "") {
+    tree.file (std::string ("data/applications/") + id,
+               std::string ("[Desktop Entry]\nType=Application\nName=A\n"
+                            "Exec=true\nMimeType=") +
+                   types + "\n" + more);
+  };
+  app ("editor.desktop", "text/plain;application/pdf;");
+  app ("viewer.desktop", "application/x-pdf;text/plain;");
+  app ("browser.desktop", "x-scheme-handler/web;");
+  app ("strict.desktop", "text/plain;", "SupportMimeParents=false\n");
+  tree.file ("config/mimeapps.list",
+             "[Default Applications]\ntext/plain=viewer.desktop;\n");
+  tree.file ("data/mime/aliases", "application/x-pdf application/pdf\n");
+  tree.file ("data/mime/subclasses", "text/x-csrc text/plain\n");
+  tree.file ("data/mime/globs2", "50:text/plain:*.txt\n");
+  const std::vector<std::pair<const char *, std::string>> env = {
+    { "XDG_DATA_HOME", tree.at ("data") },
+    { "XDG_DATA_DIRS", tree.at ("none") },
+    { "XDG_CONFIG_HOME", tree.at ("config") },
+    { "XDG_CONFIG_DIRS", tree.at ("none") },
+    { "XDG_CURRENT_DESKTOP", "" },
+  };
+  std::vector<std::unique_ptr<ScopedEnv>> set;
+  for (const auto &[name, value] : env)
+    set.emplace_back (new ScopedEnv (name, value.c_str ()));
+  g_autofree gchar *chosen = tolvane_mime_default (c.for_c, NULL);
+  g_auto (GStrv) all = tolvane_mime_apps (c.for_c, NULL, TOLVANE_MIME_APPS_ALL);
+  std::string want =
+      std::string ("default=") + (chosen ? chosen : "") + "\nall=";
+  for (gchar **id = all; *id != NULL; id++)
+    want += std::string (*id) + ";";
+  want += "\n";
+
+  const char *tool = g_getenv ("TOLVANE_INSPECT");
+  if (tool != NULL)
+    {
+      std::vector<std::string> args = { tool, "--mime", c.type };
+      if (c.for_name)
+        args.insert (args.begin () + 1, "--for-name");
+      Outcome got = run (args, true, env);
+      EXPECT_EQ (got.status, chosen != NULL ? 0 : 1);
+      // A line for each application, its fields apart by tabs: where it
+      // stands, then its ID.
+      std::string shown_default, shown_all;
+      g_auto (GStrv) lines = g_strsplit (got.out.c_str (), "\n", -1);
+      for (gchar **line = lines; *line != NULL && **line != '\0'; line++)
+        {
+          g_auto (GStrv) fields = g_strsplit (*line, "\t", 3);
+          ASSERT_GE (g_strv_length (fields), 2u) << *line;
+          if (strcmp (fields[0], "default") == 0)
+            shown_default = fields[1];
+          shown_all += std::string (fields[1]) + ";";
+        }
+      EXPECT_EQ ("default=" + shown_default + "\nall=" + shown_all + "\n", want)
+          << "tolvane-inspect --mime";
+    }
+  const char *python = g_getenv ("TOLVANE_PYTHON");
+  if (python != NULL)
+    {
+      std::vector<std::pair<const char *, std::string>> py_env = env;
+      py_env.push_back ({ "PYTHONPATH", g_getenv ("TOLVANE_PYTHONPATH") });
+      py_env.push_back (
+          { "LD_LIBRARY_PATH", g_getenv ("TOLVANE_LIBRARY_PATH") });
+      py_env.push_back ({ "PYTHONDONTWRITEBYTECODE", "1" });
+      Outcome got = run (
+          { python, "-c", kPythonApps, c.for_name ? "name" : "type", c.type },
+          false, py_env);
+      EXPECT_EQ (got.status, 0) << got.err;
+      EXPECT_EQ (got.out, want) << "default_for_type and apps_for_type";
+    }
+  if (tool == NULL && python == NULL)
+    GTEST_SKIP () << "neither the inspector nor the Python module runs here";
+}
+
+INSTANTIATE_TEST_SUITE_P (, SameApps, ::testing::ValuesIn (kAppsCases),
+                          [] (const ::testing::TestParamInfo<AppsCase> &info) {
                             return std::string (info.param.name);
                           });
 } // namespace
