@@ -327,6 +327,44 @@ file_difference (const char *path, const char *data, size_t length,
                            launcher_answers (entry, error, plain));
 }
 
+// The keys the MIME rules ask, which the load of a few keys keeps.
+inline const gchar *const kMimeKeys[] = {
+  "Type", "Hidden", "TryExec", "MimeType", "SupportMimeParents", NULL
+};
+
+// What a reader of @keys alone can ask of @entry, which this takes, one
+// answer a line; "does not load" for NULL.
+inline std::string
+keys_answers (GCorvelEntry *entry, const gchar *const *keys)
+{
+  if (entry == NULL)
+    return "does not load";
+  std::string out;
+  for (const gchar *const *key = keys; *key != NULL; key++)
+    {
+      gsize length = 0;
+      out += std::string (*key) + " contains " +
+             flag (g_corvel_entry_contains (entry, "Desktop Entry", *key)) +
+             " value " +
+             text (g_corvel_entry_value (entry, "Desktop Entry", *key)) +
+             " list " +
+             list (g_corvel_entry_strv_value (entry, "Desktop Entry", *key,
+                                              &length),
+                   length) +
+             " bool " +
+             flag (g_corvel_entry_bool_value (entry, "Desktop Entry", *key)) +
+             "\n";
+    }
+  out += "parents " + flag (g_corvel_entry_get_support_mime_parents (entry)) +
+         " try exec " + flag (tolvane_entry_try_exec (entry)) + "\n";
+  gsize count = 0;
+  gchar **groups = g_corvel_entry_groups (entry, &count);
+  out += "groups " + list (g_strdupv (groups), count) + "\n";
+  g_strfreev (groups);
+  g_corvel_entry_unref (entry);
+  return out;
+}
+
 // The flags a load is compared under: comments and translations each kept
 // or not.
 inline const GKeyFileFlags kFlags[] = {

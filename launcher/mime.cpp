@@ -196,9 +196,6 @@ namespace
 /* As much as an entry may hold: more than any of these files needs. */
 constexpr gsize kMaxFile = TOLVANE_ENTRY_MAX_SIZE;
 
-/* Most entries fit a buffer of this size on the stack, as for the loads. */
-constexpr gsize kOnStack = 16384;
-
 const gchar kDefaultGroup[] = "Default Applications";
 const gchar kAddedGroup[] = "Added Associations";
 const gchar kRemovedGroup[] = "Removed Associations";
@@ -207,7 +204,7 @@ const gchar kRemovedGroup[] = "Removed Associations";
  * set: into @small (@small_size bytes) when it fits, else into a buffer
  * left in *@big for the caller to free. Looked at before it is opened and
  * checked after, as the loads do, so no FIFO or device is ever opened. A
- * walk reads every entry, and most fit on the caller's stack: a heap
+ * walk reads every entry, and most fit the caller's buffer: a heap
  * buffer for each cost more than the read. */
 const gchar *
 read_regular (const gchar *path, gchar *small, gsize small_size, gchar **big,

@@ -6,68 +6,24 @@
 // keys answer as on the whole file. Each hostile text below, each fuzz
 // seed and each file of the corpus is loaded both ways.
 #include "corpus.h"
+#include "load-same.h"
 #include "load-keys.h"
 #include "support.h"
 #include "temp-tree.h"
 
 namespace
 {
-const gchar *const kKeys[] = {
-  "Type", "Hidden", "TryExec", "MimeType", "SupportMimeParents", NULL
-};
-
-std::string
-take (gchar *value)
-{
-  std::string out = value != NULL ? "'" + std::string (value) + "'" : "NULL";
-  g_free (value);
-  return out;
-}
-
-// What the MIME rules can ask of @entry, one answer a line.
-std::string
-answers (GCorvelEntry *entry)
-{
-  if (entry == NULL)
-    return "does not load";
-  std::string out;
-  for (const gchar *const *key = kKeys; *key != NULL; key++)
-    {
-      gsize length = 0;
-      gchar **list =
-          g_corvel_entry_strv_value (entry, "Desktop Entry", *key, &length);
-      gchar *joined = list != NULL ? g_strjoinv ("|", list) : NULL;
-      g_strfreev (list);
-      out +=
-          std::string (*key) + " contains " +
-          (g_corvel_entry_contains (entry, "Desktop Entry", *key) ? "1" : "0") +
-          " value " +
-          take (g_corvel_entry_value (entry, "Desktop Entry", *key)) +
-          " list " + take (joined) + " bool " +
-          (g_corvel_entry_bool_value (entry, "Desktop Entry", *key) ? "1"
-                                                                    : "0") +
-          "\n";
-    }
-  out += std::string ("parents ") +
-         (g_corvel_entry_get_support_mime_parents (entry) ? "1" : "0") +
-         " try exec " + (tolvane_entry_try_exec (entry) ? "1" : "0") + "\n";
-  gsize count = 0;
-  gchar **groups = g_corvel_entry_groups (entry, &count);
-  for (gchar **group = groups; group != NULL && *group != NULL; group++)
-    out += std::string ("group ") + *group + "\n";
-  g_strfreev (groups);
-  g_corvel_entry_unref (entry);
-  return out;
-}
-
 class LoadKeys : public ::testing::Test
 {
 protected:
   void expect_same (const std::string &name, const std::string &path)
   {
+    using load_same::keys_answers, load_same::kMimeKeys;
     EXPECT_EQ (
-        answers (tolvane_entry_load_keys (path.c_str (), kKeys)),
-        answers (tolvane_entry_load (path.c_str (), G_KEY_FILE_NONE, NULL)))
+        keys_answers (tolvane_entry_load_keys (path.c_str (), kMimeKeys),
+                      kMimeKeys),
+        keys_answers (tolvane_entry_load (path.c_str (), G_KEY_FILE_NONE, NULL),
+                      kMimeKeys))
         << name;
   }
   TempTree tree_;
