@@ -389,7 +389,7 @@ report_all (const FoundList *entries, const FoundList *troubles,
             GHashTable *claimed, bool last, TolvaneWalkFunc func,
             gpointer user_data)
 {
-  /* Sorted by pointer, as a Found is three times the size. */
+  /* Pointers are sorted: they move for less than the Founds would. */
   g_autofree const Found **order =
       g_new (const Found *, MAX (troubles->len, entries->len));
   for (guint i = 0; i < troubles->len; i++)
@@ -413,10 +413,11 @@ report_all (const FoundList *entries, const FoundList *troubles,
   for (guint i = 0; i < entries->len; i++)
     {
       const Found *found = order[i];
-      /* An earlier folder's wins over it. */
+      /* The first of a run of one ID has it in this folder, */
       if (i > 0 && order[i - 1]->head == found->head &&
           strcmp (order[i - 1]->id, found->id) == 0)
         continue;
+      /* unless an earlier folder had it. */
       if (g_hash_table_size (claimed) > 0 &&
           g_hash_table_contains (claimed, found->id))
         continue;
