@@ -554,11 +554,13 @@ is_c (const gchar *locale)
 {
   return strcmp (locale, "C") == 0;
 }
-/* After a load, GLib looks for three gettext domains in "Desktop Entry"
- * and makes a formatted error for each that is missing, which costs more
- * than parsing the keys a reader of few keys keeps. An empty first one,
- * put where the lines left out made room, ends the search; it changes no
- * untranslated value. Returns the new length of @text. */
+/* After a load, GLib as Debian builds it looks for gettext domains in
+ * "Desktop Entry" under three names, X-GNOME-Gettext-Domain first, and
+ * makes a formatted error for each that is missing, which costs more than
+ * parsing the keys a reader of few keys keeps. An empty first one, put
+ * where the lines left out made room, ends the search, and where GLib
+ * looks for none it is one more key; it changes no untranslated value.
+ * Returns the new length of @text. */
 gsize
 end_domain_search (gchar *text, gsize kept, gsize room)
 {
