@@ -491,6 +491,42 @@ struct App
   GHashTable *types; /* unaliased MimeType, a set */
 };
 
+/* A spelling that a scan looks for, with its table of shifts: memmem()
+ * makes one on every call, which cost more than most searches of a short
+ * line, and a question searches every MimeType line for each spelling. */
+struct Needle
+{
+  const gchar *text; /* borrowed */
+  gsize length;
+  /* How far a search may move on when a window ends with a byte: at most
+   * the length, and less for a byte of the spelling, as Horspool's. */
+  guint8 shift[256];
+
+  explicit Needle (const gchar *spelling)
+      : text (spelling), length (strlen (spelling))
+  {
+    memset (shift, (int) MIN (length, 255), sizeof shift);
+    for (gsize i = 0; i + 1 < length; i++)
+      shift[(guchar) text[i]] = (guint8) MIN (length - 1 - i, 255);
+  }
+
+  /* Whether the @size bytes at @at hold it. */
+  bool in (const gchar *at, gsize size) const
+  {
+    if (length == 0 || size < length)
+      return length == 0;
+    const gchar last = text[length - 1];
+    for (gsize i = 0; i + length <= size;)
+      {
+        gchar end = at[i + length - 1];
+        if (end == last && memcmp (at + i, text, length - 1) == 0)
+          return true;
+        i += shift[(guchar) end];
+      }
+    return false;
+  }
+};
+
 /* Whether a line of @text whose key starts with "MimeType" (after the
  * blanks the parser skips) mentions one of @needles: a file without such
  * a line cannot list them, whatever its groups, escapes or repeated keys,
@@ -498,7 +534,7 @@ struct App
  * rare in an entry, so memchr for it skips most of the text at once: a
  * search line by line cost five times as much. */
 bool
-mentions (const gchar *text, gsize length, const GPtrArray *needles)
+mentions (const gchar *text, gsize length, const GArray *needles)
 {
   static const gchar key[] = G_KEY_FILE_DESKTOP_KEY_MIME_TYPE;
   const gchar *end = text + length;
@@ -519,11 +555,8 @@ mentions (const gchar *text, gsize length, const GPtrArray *needles)
       const gchar *nl = static_cast<const gchar *> (memchr (m, '\n', end - m));
       const gchar *stop = nl != NULL ? nl : end;
       for (guint i = 0; i < needles->len; i++)
-        {
-          const gchar *needle = static_cast<const gchar *> (needles->pdata[i]);
-          if (memmem (m, stop - m, needle, strlen (needle)) != NULL)
-            return true;
-        }
+        if (g_array_index (needles, Needle, i).in (m, stop - m))
+          return true;
       p = stop;
     }
 }
@@ -653,6 +686,16 @@ struct Context
     base_ends = g_array_new (FALSE, FALSE, sizeof (guint));
     parents = db.parents (type);
     needles = make_needles ();
+    if (needles != NULL)
+      {
+        tables =
+            g_array_sized_new (FALSE, FALSE, sizeof (Needle), needles->len);
+        for (guint i = 0; i < needles->len; i++)
+          {
+            Needle one (static_cast<gchar *> (needles->pdata[i]));
+            g_array_append_val (tables, one);
+          }
+      }
     /* A long chain of parents is looked up in a set. */
     if (needles != NULL && needles->len > 8)
       {
@@ -668,6 +711,8 @@ struct Context
     g_free (type);
     g_strfreev (parents);
     g_free (buffer);
+    if (tables != NULL)
+      g_array_unref (tables);
     if (needle_set != NULL)
       g_hash_table_unref (needle_set);
     if (needles != NULL)
@@ -697,6 +742,7 @@ struct Context
   static constexpr gsize kBuffer = 65536;
   mutable gchar *buffer = NULL;
   GHashTable *needle_set = NULL; /* the same, when they are many */
+  GArray *tables = NULL;         /* Needle, for each of @needles */
   gchar *type;                   /* the question's type, unaliased */
   gchar **parents;               /* its parents, nearest first */
 
@@ -799,9 +845,10 @@ struct Context
             gsize length = 0;
             gchar *text = const_cast<gchar *> (
                 read_regular (app->path, buffer, kBuffer, &big, &length, NULL));
-            app->candidate = text != NULL && mentions (text, length, needles);
-            /* A candidate is parsed next, from the bytes just read. */
-            if (app->candidate)
+            app->candidate = text != NULL && mentions (text, length, tables);
+            /* A candidate is parsed next, from the bytes just read,
+             * unless a list's ID had it parsed already. */
+            if (app->candidate && !app->loaded)
               app->installed = installed (
                   app, tolvane_entry_parse_keys (text, length, kInstalledKeys));
             if (text == NULL)

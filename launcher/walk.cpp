@@ -7,8 +7,6 @@
 
 #include "launcher-private.h"
 
-#include <algorithm>
-
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
@@ -382,6 +380,48 @@ report (const Found *found, TolvaneWalkFunc func, gpointer user_data)
   return func (found->id, found->path, found->error, user_data);
 }
 
+/* Sorts the @n @items by @before, in n log n steps whatever the names:
+ * runs of a few sorted by insertion, then merges of runs twice as long
+ * each time, through a buffer. Written here, as the C++ library's sort
+ * leaves a function of its own among the library's exports when nothing
+ * is inlined. */
+template <typename Before>
+void
+sort (const Found **items, gsize n, Before before)
+{
+  constexpr gsize kRun = 8;
+  for (gsize start = 0; start < n; start += kRun)
+    for (gsize i = start + 1; i < MIN (start + kRun, n); i++)
+      {
+        const Found *item = items[i];
+        gsize j = i;
+        for (; j > start && before (item, items[j - 1]); j--)
+          items[j] = items[j - 1];
+        items[j] = item;
+      }
+  g_autofree const Found **buffer = g_new (const Found *, n);
+  const Found **from = items, **to = buffer;
+  for (gsize width = kRun; width < n; width *= 2)
+    {
+      for (gsize low = 0; low < n; low += 2 * width)
+        {
+          gsize middle = MIN (low + width, n), high = MIN (low + 2 * width, n);
+          gsize i = low, j = middle, k = low;
+          while (i < middle && j < high)
+            to[k++] = before (from[j], from[i]) ? from[j++] : from[i++];
+          while (i < middle)
+            to[k++] = from[i++];
+          while (j < high)
+            to[k++] = from[j++];
+        }
+      const Found **was = from;
+      from = to;
+      to = was;
+    }
+  if (from != items)
+    memcpy (items, from, n * sizeof *items);
+}
+
 /* Reports what a base folder holds, in the walk's order; FALSE when @func
  * asked to stop. */
 bool
@@ -394,7 +434,7 @@ report_all (const FoundList *entries, const FoundList *troubles,
       g_new (const Found *, MAX (troubles->len, entries->len));
   for (guint i = 0; i < troubles->len; i++)
     order[i] = &troubles->items[i];
-  std::sort (order, order + troubles->len, [] (const Found *a, const Found *b) {
+  sort (order, troubles->len, [] (const Found *a, const Found *b) {
     return strcmp (a->path, b->path) < 0;
   });
   for (guint i = 0; i < troubles->len; i++)
@@ -404,7 +444,7 @@ report_all (const FoundList *entries, const FoundList *troubles,
     order[i] = &entries->items[i];
   /* By ID, then by path, so the first of a run of one ID is the one that
    * wins in its folder. */
-  std::sort (order, order + entries->len, [] (const Found *a, const Found *b) {
+  sort (order, entries->len, [] (const Found *a, const Found *b) {
     if (a->head != b->head)
       return a->head < b->head;
     int by_id = strcmp (a->id, b->id);
