@@ -80,7 +80,7 @@
  * A cold process that asks the default and then all the applications for
  * `text/plain`, over 201 real entries, executes 0.17 times the
  * instructions of a process asking GIO the same with a fresh cache, and
- * each entry more costs 0.25 times what it costs GIO (`./run bench mime`).
+ * each entry more costs 0.24 times what it costs GIO (`./run bench mime`).
  *
  * # mimeapps.list
  *
