@@ -12,6 +12,18 @@
 
 G_BEGIN_DECLS
 
+/* The key the MIME rules read for whether an application is offered
+ * through a parent type; GLib names no constant for it. */
+#define TOLVANE_KEY_SUPPORT_MIME_PARENTS "SupportMimeParents"
+
+/* The keys the MIME rules ask of an entry: whether it is an installed
+ * application, and what it opens. */
+static const gchar *const tolvane_mime_keys[] = {
+  G_KEY_FILE_DESKTOP_KEY_TYPE,      G_KEY_FILE_DESKTOP_KEY_HIDDEN,
+  G_KEY_FILE_DESKTOP_KEY_TRY_EXEC,  G_KEY_FILE_DESKTOP_KEY_MIME_TYPE,
+  TOLVANE_KEY_SUPPORT_MIME_PARENTS, NULL
+};
+
 /* tolvane_entry_load() of @path, without an error, for a reader that asks
  * nothing but the untranslated @keys (NULL-terminated) of its groups: the
  * lines of every other key are left out before GKeyFile parses, so it

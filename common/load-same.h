@@ -8,6 +8,7 @@
 #pragma once
 
 #include "accessors.h"
+#include "load-keys.h"
 #include "tolvane-launcher.h"
 
 #include <string.h>
@@ -326,11 +327,6 @@ file_difference (const char *path, const char *data, size_t length,
   return first_difference (plain.answers (),
                            launcher_answers (entry, error, plain));
 }
-
-// The keys the MIME rules ask, which the load of a few keys keeps.
-inline const gchar *const kMimeKeys[] = {
-  "Type", "Hidden", "TryExec", "MimeType", "SupportMimeParents", NULL
-};
 
 // What a reader of @keys alone can ask of @entry, which this takes, one
 // answer a line; "does not load" for NULL.

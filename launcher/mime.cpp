@@ -77,10 +77,10 @@
  * folder, or edited since, is not in it), so a folder without one gives
  * the same answers as a folder with a fresh one.
  *
- * A cold process that asks the default and then all the applications for
- * `text/plain`, over 201 real entries, executes 0.17 times the
- * instructions of a process asking GIO the same with a fresh cache, and
- * each entry more costs 0.24 times what it costs GIO (`./run bench mime`).
+ * `./run bench mime` counts the instructions of a cold process that asks
+ * the default and then all the applications for a type, beside a process
+ * asking GIO the same with a fresh cache; its figures are in the bench
+ * notes.
  *
  * # mimeapps.list
  *
@@ -561,15 +561,6 @@ mentions (const gchar *text, gsize length, const GArray *needles)
     }
 }
 
-/* The keys that decide whether an entry is an installed application and
- * what it opens: only their lines are parsed. */
-const gchar *const kInstalledKeys[] = { G_KEY_FILE_DESKTOP_KEY_TYPE,
-                                        G_KEY_FILE_DESKTOP_KEY_HIDDEN,
-                                        G_KEY_FILE_DESKTOP_KEY_TRY_EXEC,
-                                        G_KEY_FILE_DESKTOP_KEY_MIME_TYPE,
-                                        "SupportMimeParents",
-                                        NULL };
-
 /* Whether @entry's "Desktop Entry" group has @key: asked first, as
  * GKeyFile makes a formatted error for each key it does not find. */
 bool
@@ -600,7 +591,7 @@ installed_entry (GCorvelEntry *loaded, const MimeDb *db, App *app,
   if (app != NULL)
     {
       /* The group is there, so the key's absence means true. */
-      app->parents = !has_key (entry, "SupportMimeParents") ||
+      app->parents = !has_key (entry, TOLVANE_KEY_SUPPORT_MIME_PARENTS) ||
                      g_corvel_entry_get_support_mime_parents (entry);
       app->types =
           g_hash_table_new_full (g_str_hash, g_str_equal, g_free, NULL);
@@ -619,8 +610,8 @@ installed_entry (GCorvelEntry *loaded, const MimeDb *db, App *app,
 bool
 load_installed (const gchar *path)
 {
-  return installed_entry (tolvane_entry_load_keys (path, kInstalledKeys), NULL,
-                          NULL, [] (const gchar *) { return false; });
+  return installed_entry (tolvane_entry_load_keys (path, tolvane_mime_keys),
+                          NULL, NULL, [] (const gchar *) { return false; });
 }
 
 /* One mimeapps.list that was read. */
@@ -849,8 +840,9 @@ struct Context
             /* A candidate is parsed next, from the bytes just read,
              * unless a list's ID had it parsed already. */
             if (app->candidate && !app->loaded)
-              app->installed = installed (
-                  app, tolvane_entry_parse_keys (text, length, kInstalledKeys));
+              app->installed =
+                  installed (app, tolvane_entry_parse_keys (text, length,
+                                                            tolvane_mime_keys));
             if (text == NULL)
               app->loaded = true;
           }
@@ -984,8 +976,8 @@ struct Context
   App *load (App *app) const
   {
     if (!app->loaded)
-      app->installed =
-          installed (app, tolvane_entry_load_keys (app->path, kInstalledKeys));
+      app->installed = installed (
+          app, tolvane_entry_load_keys (app->path, tolvane_mime_keys));
     return app;
   }
 

@@ -128,17 +128,8 @@ guint64
 head_of (const gchar *id)
 {
   guint64 head = 0;
-  if (strnlen (id, sizeof head) == sizeof head)
-    {
-      memcpy (&head, id, sizeof head);
-      return GUINT64_FROM_BE (head);
-    }
-  for (int i = 0; i < 8; i++)
-    {
-      head = head << 8 | (guchar) *id;
-      id += *id != '\0';
-    }
-  return head;
+  memcpy (&head, id, strnlen (id, sizeof head));
+  return GUINT64_FROM_BE (head);
 }
 
 /* A base folder's Founds, which own their errors. */

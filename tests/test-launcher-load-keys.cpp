@@ -18,12 +18,13 @@ class LoadKeys : public ::testing::Test
 protected:
   void expect_same (const std::string &name, const std::string &path)
   {
-    using load_same::keys_answers, load_same::kMimeKeys;
+    using load_same::keys_answers;
     EXPECT_EQ (
-        keys_answers (tolvane_entry_load_keys (path.c_str (), kMimeKeys),
-                      kMimeKeys),
+        keys_answers (
+            tolvane_entry_load_keys (path.c_str (), tolvane_mime_keys),
+            tolvane_mime_keys),
         keys_answers (tolvane_entry_load (path.c_str (), G_KEY_FILE_NONE, NULL),
-                      kMimeKeys))
+                      tolvane_mime_keys))
         << name;
   }
   TempTree tree_;

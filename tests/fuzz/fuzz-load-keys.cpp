@@ -27,14 +27,16 @@ LLVMFuzzerTestOneInput (const uint8_t *data, size_t size)
 {
   if (size > TOLVANE_ENTRY_MAX_SIZE)
     return 0;
-  using load_same::keys_answers, load_same::kMimeKeys;
+  using load_same::keys_answers;
   const char *text = reinterpret_cast<const char *> (data);
-  std::string whole = keys_answers (
-      tolvane_entry_load_data (text, size, G_KEY_FILE_NONE, NULL), kMimeKeys);
+  std::string whole =
+      keys_answers (tolvane_entry_load_data (text, size, G_KEY_FILE_NONE, NULL),
+                    tolvane_mime_keys);
   // The parse overwrites its text, which ends with a NUL as a read's does.
   std::string copy (text, size);
   std::string kept = keys_answers (
-      tolvane_entry_parse_keys (&copy[0], size, kMimeKeys), kMimeKeys);
+      tolvane_entry_parse_keys (&copy[0], size, tolvane_mime_keys),
+      tolvane_mime_keys);
   if (whole != kept)
     {
       fprintf (stderr, "whole:\n%s\nkeys only:\n%s\n", whole.c_str (),

@@ -28,7 +28,6 @@ const gchar *const kTypes[] = { "text/plain", "x-scheme-handler/http",
                                 "application/x-pdf" };
 const gchar *const kGroups[] = { "Default Applications", "Added Associations",
                                  "Removed Associations" };
-gchar *list_path;
 
 typedef gboolean (*Write) (const gchar *, const gchar *, GError **);
 
@@ -143,38 +142,54 @@ contents (const char *path)
   g_free (text);
   return out;
 }
+// The tree the writes go to, in the order it is made: removed at exit, the
+// other way round.
+enum
+{
+  ROOT,
+  DATA,
+  APPS,
+  ENTRY,
+  CONFIG,
+  LIST,
+  N_PLACES
+};
+gchar *places[N_PLACES];
+
+void
+remove_places ()
+{
+  for (int i = N_PLACES - 1; i >= 0; i--)
+    g_remove (places[i]);
+}
 } // namespace
 
 extern "C" int
 LLVMFuzzerInitialize (int *, char ***)
 {
   g_log_set_writer_func (silent, NULL, NULL);
-  gchar *root = g_dir_make_tmp ("fuzz-mimeapps-XXXXXX", NULL);
-  if (root == NULL)
+  places[ROOT] = g_dir_make_tmp ("fuzz-mimeapps-XXXXXX", NULL);
+  if (places[ROOT] == NULL)
     abort ();
-  gchar *apps = g_build_filename (root, "data", "applications", NULL);
-  gchar *config = g_build_filename (root, "config", NULL);
-  gchar *entry = g_build_filename (apps, kId, NULL);
-  gchar *none = g_build_filename (root, "none", NULL);
-  g_mkdir_with_parents (apps, 0700);
-  g_mkdir_with_parents (config, 0700);
-  if (!g_file_set_contents (entry,
+  places[DATA] = g_build_filename (places[ROOT], "data", NULL);
+  places[APPS] = g_build_filename (places[DATA], "applications", NULL);
+  places[ENTRY] = g_build_filename (places[APPS], kId, NULL);
+  places[CONFIG] = g_build_filename (places[ROOT], "config", NULL);
+  places[LIST] = g_build_filename (places[CONFIG], "mimeapps.list", NULL);
+  atexit (remove_places);
+  g_mkdir_with_parents (places[APPS], 0700);
+  g_mkdir_with_parents (places[CONFIG], 0700);
+  if (!g_file_set_contents (places[ENTRY],
                             "[Desktop Entry]\nType=Application\nName=App\n"
                             "Exec=true\nMimeType=text/plain;\n",
                             -1, NULL))
     abort ();
-  gchar *data = g_build_filename (root, "data", NULL);
-  g_setenv ("XDG_DATA_HOME", data, TRUE);
+  // Folders that are never made: no other list or entry is read.
+  g_autofree gchar *none = g_build_filename (places[ROOT], "none", NULL);
+  g_setenv ("XDG_DATA_HOME", places[DATA], TRUE);
   g_setenv ("XDG_DATA_DIRS", none, TRUE);
-  g_setenv ("XDG_CONFIG_HOME", config, TRUE);
+  g_setenv ("XDG_CONFIG_HOME", places[CONFIG], TRUE);
   g_setenv ("XDG_CONFIG_DIRS", none, TRUE);
-  list_path = g_build_filename (config, "mimeapps.list", NULL);
-  g_free (data);
-  g_free (none);
-  g_free (entry);
-  g_free (config);
-  g_free (apps);
-  g_free (root);
   return 0;
 }
 
@@ -186,12 +201,12 @@ LLVMFuzzerTestOneInput (const uint8_t *data, size_t size)
   const gchar *type = kTypes[data[0] % G_N_ELEMENTS (kTypes)];
   guint which = (data[0] / G_N_ELEMENTS (kTypes)) % G_N_ELEMENTS (kWrites);
   std::string before (reinterpret_cast<const char *> (data) + 1, size - 1);
-  if (!g_file_set_contents (list_path, before.data (), before.size (), NULL))
+  if (!g_file_set_contents (places[LIST], before.data (), before.size (), NULL))
     abort ();
 
   GError *error = NULL;
   gboolean wrote = kWrites[which](type, kId, &error);
-  std::string after = contents (list_path);
+  std::string after = contents (places[LIST]);
   if (!wrote)
     {
       check (error != NULL && after == before);
